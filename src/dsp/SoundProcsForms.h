@@ -1,0 +1,44 @@
+// Private to SoundProcs: the per-form tables each form file defines, and the fast-path choice of
+// the matrix routines, which every form makes the same way.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "SoundProcs.h"
+
+namespace soundprocs {
+
+extern const TSoundProcTable X87Forms;  // SoundProcsX87.cpp: all sixteen slots, plain forms
+// SoundProcsSSE.cpp: the SSE forms of slots 0-2 and 4-12 (the other slots are null).
+extern const TSoundProcTable SSEForms;
+// SoundProcsSSE.cpp: the SSE2 forms of slots 14 and 15 (the other slots are null).
+extern const TSoundProcTable SSE2Forms;
+// SoundProcsAVX.cpp: the AVX forms (the slots without one are null).
+extern const TSoundProcTable AVXForms;
+
+// Copies every non-null slot of Forms over Table.
+void OverlayForms(TSoundProcTable& Table, const TSoundProcTable& Forms);
+
+// The paths of the matrix routines. A gain or step counts as zero only when all its bits are zero:
+// -0.0 is a real value here, so a caller's -0.0 never silently drops a term.
+enum class TMatrixPath { Nothing, Ramped, Full, Unity, Diagonal };
+
+inline bool AllBitsZero(float Value) {
+  uint32_t Bits;
+  std::memcpy(&Bits, &Value, sizeof Bits);
+  return Bits == 0;
+}
+
+// Adding selects Unity never: Dest += Source with unity gains in place still doubles the block.
+inline TMatrixPath ChooseMatrixPath(const float* Source, const float* Dest, uint32_t Frames,
+                                    const float* Params, bool Adding) {
+  if (Frames == 0) return TMatrixPath::Nothing;
+  if (!AllBitsZero(Params[4]) || !AllBitsZero(Params[5]) || !AllBitsZero(Params[6]) || !AllBitsZero(Params[7]))
+    return TMatrixPath::Ramped;
+  if (!AllBitsZero(Params[2]) || !AllBitsZero(Params[3])) return TMatrixPath::Full;
+  if (!Adding && Params[0] == 1.0f && Params[1] == 1.0f && Source == Dest) return TMatrixPath::Unity;
+  return TMatrixPath::Diagonal;
+}
+
+}  // namespace soundprocs
