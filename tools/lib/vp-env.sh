@@ -35,10 +35,11 @@ vp_ensure_display() {
 }
 
 # Ends what this shell started: the private display and, when this shell owns the session
-# (VP_OWN_SERVER=1, or it started the display), the Wine server of the project's prefix.
+# (VP_OWN_SERVER=1: ./poise), the Wine server of the project's prefix. A single program run
+# leaves the server alone, since other programs of the same prefix may be running in parallel.
 VP_OWN_SERVER=${VP_OWN_SERVER:-0}
 vp_cleanup() {
-  if [ -d "$WINEPREFIX" ] && { [ "$VP_OWN_SERVER" = 1 ] || [ -n "$VP_XVFB_PID" ]; }; then
+  if [ -d "$WINEPREFIX" ] && [ "$VP_OWN_SERVER" = 1 ]; then
     wineserver -k >/dev/null 2>&1 || true
   fi
   if [ -n "$VP_XVFB_PID" ]; then kill "$VP_XVFB_PID" 2>/dev/null || true; wait "$VP_XVFB_PID" 2>/dev/null || true; fi

@@ -1,0 +1,22 @@
+// Runs a program as a child process (Win32) and collects its exit code, stdout and stderr, so
+// that tests can check the program as a user sees it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vptest {
+
+struct ChildResult {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Arguments are UTF-8 and quoted for the child's command line as needed.
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args);
+
+// Lines of a text, without their line ends; a last line without an end counts too.
+std::vector<std::string> SplitLines(const std::string& text);
+
+}  // namespace vptest
