@@ -1,0 +1,192 @@
+// Alpha premultiplication and constant-alpha composition of 8-bit images.
+// Premultiplication is exact: c * a / 255 rounded to nearest (255 is odd, so there are no ties).
+// Composition with constant alphas weighs every byte of both images by the same two factors, so
+// C3 and C4 (channel 4 treated as a colour) share one byte-stream kernel. The factors are held
+// in 1/16384 steps and the sum is rounded to nearest, half up: the result is within one level of
+// the exact value and exact whenever a factor is 0 or 1. Both loops have an AVX2 form, chosen
+// when the processor and the system support it; the results are the same bytes.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "CpuFeatures.h"
+#include "DovIppRoutines.h"
+#include "ippiCommon.h"
+
+namespace dovipp {
+
+using ippi::CheckImage;
+using ippi::Row;
+
+namespace {
+
+// Published status for an alpha type outside the list.
+constexpr IppStatus ippStsAlphaTypeErr = -59;
+
+constexpr int WeightBits = 14;
+constexpr int WeightOne = 1 << WeightBits;
+
+inline Ipp8u Premultiply(unsigned Colour, unsigned Alpha) {
+  const unsigned T = Colour * Alpha + 128;
+  return static_cast<Ipp8u>((T + (T >> 8)) >> 8);
+}
+
+void PremultiplyRow(Ipp8u* P, int Width) {
+  int X = 0;
+  const __m128i Zero = _mm_setzero_si128();
+  const __m128i Half = _mm_set1_epi16(128);
+  const __m128i AlphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  for (; X + 4 <= Width; X += 4) {
+    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 4 * X));
+    __m128i Halves[2] = {_mm_unpacklo_epi8(V, Zero), _mm_unpackhi_epi8(V, Zero)};
+    for (__m128i& H : Halves) {
+      const __m128i A = _mm_shufflehi_epi16(_mm_shufflelo_epi16(H, 0xFF), 0xFF);
+      __m128i T = _mm_add_epi16(_mm_mullo_epi16(H, A), Half);
+      T = _mm_srli_epi16(_mm_add_epi16(T, _mm_srli_epi16(T, 8)), 8);
+      H = _mm_or_si128(_mm_and_si128(AlphaLanes, H), _mm_andnot_si128(AlphaLanes, T));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(P + 4 * X), _mm_packus_epi16(Halves[0], Halves[1]));
+  }
+  for (; X < Width; ++X) {
+    Ipp8u* Px = P + 4 * X;
+    for (int C = 0; C < 3; ++C) Px[C] = Premultiply(Px[C], Px[3]);
+  }
+}
+
+struct TWeights {
+  int A;  // factor of the first image, in 1/16384
+  int B;  // factor of the second image
+};
+
+// The two factors as multiples of 1/65025 (both alphas in 1/255), then rounded to 1/16384.
+bool CompositionWeights(IppiAlphaType Type, int A1, int A2, TWeights& Out) {
+  const int N1 = 255 - A1, N2 = 255 - A2;
+  auto Factors = [&Out](int PA, int PB) {
+    auto ToWeight = [](int P) { return int((int64_t(P) * WeightOne + 65025 / 2) / 65025); };
+    Out = {ToWeight(PA), ToWeight(PB)};
+    return true;
+  };
+  switch (Type) {
+    case ippAlphaOver: return Factors(A1 * 255, N1 * A2);
+    case ippAlphaIn: return Factors(A1 * A2, 0);
+    case ippAlphaOut: return Factors(A1 * N2, 0);
+    case ippAlphaATop: return Factors(A1 * A2, N1 * A2);
+    case ippAlphaXor: return Factors(A1 * N2, N1 * A2);
+    case ippAlphaPlus: return Factors(A1 * 255, A2 * 255);
+    case ippAlphaOverPremul: return Factors(65025, N1 * 255);
+    case ippAlphaInPremul: return Factors(A2 * 255, 0);
+    case ippAlphaOutPremul: return Factors(N2 * 255, 0);
+    case ippAlphaATopPremul: return Factors(A2 * 255, N1 * 255);
+    case ippAlphaXorPremul: return Factors(N2 * 255, N1 * 255);
+    case ippAlphaPlusPremul: return Factors(65025, 65025);
+  }
+  return false;
+}
+
+inline Ipp8u Compose(int A, int B, TWeights W) {
+  return ippi::SaturateToByte((A * W.A + B * W.B + WeightOne / 2) >> WeightBits);
+}
+
+void ComposeRow(const Ipp8u* A, const Ipp8u* B, Ipp8u* D, int Bytes, TWeights W) {
+  const __m128i Pair = _mm_set1_epi32((W.B << 16) | W.A);
+  const __m128i Round = _mm_set1_epi32(WeightOne / 2);
+  const __m128i Zero = _mm_setzero_si128();
+  auto Sum4 = [&](__m128i A16, __m128i B16, bool High) {
+    const __m128i AB = High ? _mm_unpackhi_epi16(A16, B16) : _mm_unpacklo_epi16(A16, B16);
+    return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(AB, Pair), Round), WeightBits);
+  };
+  int K = 0;
+  for (; K + 16 <= Bytes; K += 16) {
+    const __m128i VA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(A + K));
+    const __m128i VB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(B + K));
+    const __m128i ALo = _mm_unpacklo_epi8(VA, Zero), AHi = _mm_unpackhi_epi8(VA, Zero);
+    const __m128i BLo = _mm_unpacklo_epi8(VB, Zero), BHi = _mm_unpackhi_epi8(VB, Zero);
+    const __m128i Lo = _mm_packs_epi32(Sum4(ALo, BLo, false), Sum4(ALo, BLo, true));
+    const __m128i Hi = _mm_packs_epi32(Sum4(AHi, BHi, false), Sum4(AHi, BHi, true));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(D + K), _mm_packus_epi16(Lo, Hi));
+  }
+  for (; K < Bytes; ++K) D[K] = Compose(A[K], B[K], W);
+}
+
+// The AVX2 forms of the two row loops: the same arithmetic on 32 bytes. Unpacking and packing
+// both work within 128-bit halves, so the byte order comes back unchanged.
+__attribute__((target("avx2"))) void PremultiplyRowAvx2(Ipp8u* P, int Width) {
+  int X = 0;
+  const __m256i Zero = _mm256_setzero_si256();
+  const __m256i Half = _mm256_set1_epi16(128);
+  const __m256i AlphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  for (; X + 8 <= Width; X += 8) {
+    const __m256i V = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 4 * X));
+    __m256i Halves[2] = {_mm256_unpacklo_epi8(V, Zero), _mm256_unpackhi_epi8(V, Zero)};
+    for (__m256i& H : Halves) {
+      const __m256i A = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(H, 0xFF), 0xFF);
+      __m256i T = _mm256_add_epi16(_mm256_mullo_epi16(H, A), Half);
+      T = _mm256_srli_epi16(_mm256_add_epi16(T, _mm256_srli_epi16(T, 8)), 8);
+      H = _mm256_or_si256(_mm256_and_si256(AlphaLanes, H), _mm256_andnot_si256(AlphaLanes, T));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(P + 4 * X), _mm256_packus_epi16(Halves[0], Halves[1]));
+  }
+  for (; X < Width; ++X) {
+    Ipp8u* Px = P + 4 * X;
+    for (int C = 0; C < 3; ++C) Px[C] = Premultiply(Px[C], Px[3]);
+  }
+}
+
+__attribute__((target("avx2"))) void ComposeRowAvx2(const Ipp8u* A, const Ipp8u* B, Ipp8u* D, int Bytes, TWeights W) {
+  const __m256i Pair = _mm256_set1_epi32((W.B << 16) | W.A);
+  const __m256i Round = _mm256_set1_epi32(WeightOne / 2);
+  const __m256i Zero = _mm256_setzero_si256();
+  int K = 0;
+  for (; K + 32 <= Bytes; K += 32) {
+    const __m256i VA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(A + K));
+    const __m256i VB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(B + K));
+    const __m256i A16[2] = {_mm256_unpacklo_epi8(VA, Zero), _mm256_unpackhi_epi8(VA, Zero)};
+    const __m256i B16[2] = {_mm256_unpacklo_epi8(VB, Zero), _mm256_unpackhi_epi8(VB, Zero)};
+    __m256i Packed[2];
+    for (int H = 0; H < 2; ++H) {
+      const __m256i Lo = _mm256_srai_epi32(
+          _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(A16[H], B16[H]), Pair), Round), WeightBits);
+      const __m256i Hi = _mm256_srai_epi32(
+          _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(A16[H], B16[H]), Pair), Round), WeightBits);
+      Packed[H] = _mm256_packs_epi32(Lo, Hi);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(D + K), _mm256_packus_epi16(Packed[0], Packed[1]));
+  }
+  for (; K < Bytes; ++K) D[K] = Compose(A[K], B[K], W);
+}
+
+IppStatus AlphaCompConstant(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1, const Ipp8u* pSrc2, int src2Step,
+                            Ipp8u alpha2, Ipp8u* pDst, int dstStep, IppiSize roiSize, IppiAlphaType alphaType,
+                            int Channels) {
+  if (const IppStatus S = CheckImage(roiSize, {src1Step, src2Step, dstStep}, pSrc1, pSrc2, pDst)) return S;
+  TWeights W{};
+  if (!CompositionWeights(alphaType, alpha1, alpha2, W)) return ippStsAlphaTypeErr;
+  const int Bytes = roiSize.width * Channels;
+  const auto Kernel = HasAVX2() ? ComposeRowAvx2 : ComposeRow;
+  for (int Y = 0; Y < roiSize.height; ++Y)
+    Kernel(Row(pSrc1, src1Step, Y), Row(pSrc2, src2Step, Y), Row(pDst, dstStep, Y), Bytes, W);
+  return ippStsNoErr;
+}
+
+}  // namespace
+
+IppStatus DOV_IPPAPI ippiAlphaPremul_8u_AC4IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize) {
+  if (const IppStatus S = CheckImage(roiSize, {srcDstStep}, pSrcDst)) return S;
+  const auto Kernel = HasAVX2() ? PremultiplyRowAvx2 : PremultiplyRow;
+  for (int Y = 0; Y < roiSize.height; ++Y) Kernel(Row(pSrcDst, srcDstStep, Y), roiSize.width);
+  return ippStsNoErr;
+}
+
+IppStatus DOV_IPPAPI ippiAlphaCompC_8u_C3R(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1, const Ipp8u* pSrc2,
+                                           int src2Step, Ipp8u alpha2, Ipp8u* pDst, int dstStep, IppiSize roiSize,
+                                           IppiAlphaType alphaType) {
+  return AlphaCompConstant(pSrc1, src1Step, alpha1, pSrc2, src2Step, alpha2, pDst, dstStep, roiSize, alphaType, 3);
+}
+
+IppStatus DOV_IPPAPI ippiAlphaCompC_8u_C4R(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1, const Ipp8u* pSrc2,
+                                           int src2Step, Ipp8u alpha2, Ipp8u* pDst, int dstStep, IppiSize roiSize,
+                                           IppiAlphaType alphaType) {
+  return AlphaCompConstant(pSrc1, src1Step, alpha1, pSrc2, src2Step, alpha2, pDst, dstStep, roiSize, alphaType, 4);
+}
+
+}  // namespace dovipp

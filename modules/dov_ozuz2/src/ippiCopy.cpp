@@ -1,0 +1,208 @@
+// Fills and copies of 8-bit images: whole-pixel copies go row by row (or as one block when both
+// images are unpadded) to the C library, which runs at memory speed; channel insertion and removal
+// work on 32-bit words or, with AVX2, on byte shuffles. Pixels are stored little-endian.
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "CpuFeatures.h"
+#include "DovIppRoutines.h"
+#include "ippiCommon.h"
+
+namespace dovipp {
+
+using ippi::CheckImage;
+using ippi::Row;
+
+namespace {
+
+// Copies Height rows of RowBytes bytes, one block when both images are contiguous.
+void CopyRows(const Ipp8u* Src, int SrcStep, Ipp8u* Dst, int DstStep, size_t RowBytes, int Height) {
+  if (size_t(SrcStep) == RowBytes && size_t(DstStep) == RowBytes) {
+    std::memcpy(Dst, Src, RowBytes * size_t(Height));
+    return;
+  }
+  for (int Y = 0; Y < Height; ++Y) std::memcpy(Row(Dst, DstStep, Y), Row(Src, SrcStep, Y), RowBytes);
+}
+
+// Non-temporal row copy: streaming stores on the 16-byte aligned middle of the row.
+void StreamRow(const Ipp8u* Src, Ipp8u* Dst, size_t Bytes) {
+  size_t Head = (16 - (reinterpret_cast<uintptr_t>(Dst) & 15)) & 15;
+  if (Head > Bytes) Head = Bytes;
+  std::memcpy(Dst, Src, Head);
+  size_t K = Head;
+  for (; K + 16 <= Bytes; K += 16) {
+    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + K));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(Dst + K), V);
+  }
+  std::memcpy(Dst + K, Src + K, Bytes - K);
+}
+
+inline uint32_t LoadWord(const Ipp8u* P) {
+  uint32_t W;
+  std::memcpy(&W, P, 4);
+  return W;
+}
+inline void StoreWord(Ipp8u* P, uint32_t W) { std::memcpy(P, &W, 4); }
+
+// 3-channel pixels into the first three bytes of 4-channel ones, four pixels (three words in,
+// four out, little-endian) at a time; the fourth byte keeps its value.
+void ExpandRow(const Ipp8u* Src, Ipp8u* Dst, int Width) {
+  constexpr uint32_t Colour = 0x00FFFFFF;
+  int X = 0;
+  for (; X + 4 <= Width; X += 4, Src += 12, Dst += 16) {
+    const uint32_t A = LoadWord(Src), B = LoadWord(Src + 4), C = LoadWord(Src + 8);
+    const uint32_t Pixels[4] = {A, (A >> 24) | (B << 8), (B >> 16) | (C << 16), C >> 8};
+    for (int K = 0; K < 4; ++K) StoreWord(Dst + 4 * K, (LoadWord(Dst + 4 * K) & ~Colour) | (Pixels[K] & Colour));
+  }
+  for (; X < Width; ++X, Src += 3, Dst += 4) {
+    Dst[0] = Src[0];
+    Dst[1] = Src[1];
+    Dst[2] = Src[2];
+  }
+}
+
+// The first three bytes of 4-channel pixels, packed; four pixels (four words in, three out).
+void PackRow(const Ipp8u* Src, Ipp8u* Dst, int Width) {
+  int X = 0;
+  for (; X + 4 <= Width; X += 4, Src += 16, Dst += 12) {
+    const uint32_t A = LoadWord(Src) & 0x00FFFFFF, B = LoadWord(Src + 4) & 0x00FFFFFF;
+    const uint32_t C = LoadWord(Src + 8) & 0x00FFFFFF, D = LoadWord(Src + 12) & 0x00FFFFFF;
+    StoreWord(Dst, A | (B << 24));
+    StoreWord(Dst + 4, (B >> 8) | (C << 16));
+    StoreWord(Dst + 8, (C >> 16) | (D << 8));
+  }
+  for (; X < Width; ++X, Src += 4, Dst += 3) {
+    Dst[0] = Src[0];
+    Dst[1] = Src[1];
+    Dst[2] = Src[2];
+  }
+}
+
+// Byte-shuffle forms of the two loops above for processors with AVX2 (which implies the
+// shuffle instruction), four pixels per 16-byte load or store. The loads and stores stay
+// inside the row; the scalar tail finishes it.
+__attribute__((target("avx2"))) void ExpandRowShuffle(const Ipp8u* Src, Ipp8u* Dst, int Width) {
+  const __m128i Spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i Alpha = _mm_set1_epi32(int(0xFF000000u));
+  int X = 0;
+  for (; X + 6 <= Width; X += 4) {
+    const __m128i Pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 3 * X)), Spread);
+    auto* D = reinterpret_cast<__m128i*>(Dst + 4 * X);
+    _mm_storeu_si128(D, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(D), Alpha), Pixels));
+  }
+  ExpandRow(Src + 3 * X, Dst + 4 * X, Width - X);
+}
+
+__attribute__((target("avx2"))) void PackRowShuffle(const Ipp8u* Src, Ipp8u* Dst, int Width) {
+  const __m128i Pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int X = 0;
+  // Each store writes 4 bytes past its pixels; the next store or the tail overwrites them.
+  for (; X + 6 <= Width; X += 4) {
+    const __m128i Pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * X)), Pack);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + 3 * X), Pixels);
+  }
+  PackRow(Src + 4 * X, Dst + 3 * X, Width - X);
+}
+
+// One plane into every fourth byte. Sixteen bytes at a time are read, blended and written back
+// while they stay inside the row (the other three bytes of each pixel keep their values).
+void InsertPlaneRow(const Ipp8u* Src, Ipp8u* Dst, int Width) {
+  const __m128i Lane = _mm_set1_epi32(0xFF);
+  int X = 0;
+  for (; X + 16 + 1 <= Width; X += 16) {
+    const __m128i Plane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + X));
+    const __m128i Doubled[2] = {_mm_unpacklo_epi8(Plane, Plane), _mm_unpackhi_epi8(Plane, Plane)};
+    for (int Half = 0; Half < 2; ++Half) {
+      const __m128i Quads[2] = {_mm_unpacklo_epi16(Doubled[Half], Doubled[Half]),
+                                _mm_unpackhi_epi16(Doubled[Half], Doubled[Half])};
+      for (int Q = 0; Q < 2; ++Q) {
+        auto* P = reinterpret_cast<__m128i*>(Dst + 4 * (X + 8 * Half + 4 * Q));
+        const __m128i Old = _mm_loadu_si128(P);
+        _mm_storeu_si128(P, _mm_or_si128(_mm_andnot_si128(Lane, Old), _mm_and_si128(Lane, Quads[Q])));
+      }
+    }
+  }
+  for (; X < Width; ++X) Dst[4 * X] = Src[X];
+}
+
+}  // namespace
+
+IppStatus DOV_IPPAPI ippiSet_8u_C3R(const Ipp8u value[3], Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+  if (const IppStatus S = CheckImage(roiSize, {dstStep}, value, pDst)) return S;
+  // 48 bytes hold a whole number of pixels and of vectors.
+  alignas(16) Ipp8u Pattern[48];
+  for (int K = 0; K < 48; ++K) Pattern[K] = value[K % 3];
+  const __m128i P0 = _mm_load_si128(reinterpret_cast<const __m128i*>(Pattern));
+  const __m128i P1 = _mm_load_si128(reinterpret_cast<const __m128i*>(Pattern + 16));
+  const __m128i P2 = _mm_load_si128(reinterpret_cast<const __m128i*>(Pattern + 32));
+  // Rows without padding are one long row.
+  size_t Bytes = size_t(roiSize.width) * 3;
+  int Rows = roiSize.height;
+  if (size_t(dstStep) == Bytes) Bytes *= size_t(Rows), Rows = 1;
+  for (int Y = 0; Y < Rows; ++Y) {
+    Ipp8u* D = Row(pDst, dstStep, Y);
+    size_t K = 0;
+    for (; K + 48 <= Bytes; K += 48) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(D + K), P0);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(D + K + 16), P1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(D + K + 32), P2);
+    }
+    std::memcpy(D + K, Pattern, Bytes - K);
+  }
+  return ippStsNoErr;
+}
+
+IppStatus DOV_IPPAPI ippiCopy_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+  if (const IppStatus S = CheckImage(roiSize, {srcStep, dstStep}, pSrc, pDst)) return S;
+  CopyRows(pSrc, srcStep, pDst, dstStep, size_t(roiSize.width) * 3, roiSize.height);
+  return ippStsNoErr;
+}
+
+IppStatus DOV_IPPAPI ippiCopy_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+  if (const IppStatus S = CheckImage(roiSize, {srcStep, dstStep}, pSrc, pDst)) return S;
+  CopyRows(pSrc, srcStep, pDst, dstStep, size_t(roiSize.width) * 4, roiSize.height);
+  return ippStsNoErr;
+}
+
+// pDst points at the chosen channel of the first 4-channel pixel.
+IppStatus DOV_IPPAPI ippiCopy_8u_C1C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+  if (const IppStatus S = CheckImage(roiSize, {srcStep, dstStep}, pSrc, pDst)) return S;
+  for (int Y = 0; Y < roiSize.height; ++Y) InsertPlaneRow(Row(pSrc, srcStep, Y), Row(pDst, dstStep, Y), roiSize.width);
+  return ippStsNoErr;
+}
+
+IppStatus DOV_IPPAPI ippiCopy_8u_C3AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+  if (const IppStatus S = CheckImage(roiSize, {srcStep, dstStep}, pSrc, pDst)) return S;
+  const auto Expand = HasAVX2() ? ExpandRowShuffle : ExpandRow;
+  for (int Y = 0; Y < roiSize.height; ++Y) Expand(Row(pSrc, srcStep, Y), Row(pDst, dstStep, Y), roiSize.width);
+  return ippStsNoErr;
+}
+
+IppStatus DOV_IPPAPI ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+  if (const IppStatus S = CheckImage(roiSize, {srcStep, dstStep}, pSrc, pDst)) return S;
+  const auto Pack = HasAVX2() ? PackRowShuffle : PackRow;
+  for (int Y = 0; Y < roiSize.height; ++Y) Pack(Row(pSrc, srcStep, Y), Row(pDst, dstStep, Y), roiSize.width);
+  return ippStsNoErr;
+}
+
+// Flag bit 1 (non-temporal store) streams the rows past the cache when the image is larger than
+// a typical second-level cache (below that, streaming only slows the copy); every other flag
+// value, including the non-temporal load bit, copies normally. The bytes written are the same.
+IppStatus DOV_IPPAPI ippiCopyManaged_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize,
+                                            int flags) {
+  if (const IppStatus S = CheckImage(roiSize, {srcStep, dstStep}, pSrc, pDst)) return S;
+  constexpr int NonTemporalStore = 1;
+  constexpr size_t StreamingThreshold = size_t(1) << 20;
+  if ((flags & NonTemporalStore) == 0 || size_t(roiSize.width) * size_t(roiSize.height) < StreamingThreshold) {
+    CopyRows(pSrc, srcStep, pDst, dstStep, size_t(roiSize.width), roiSize.height);
+    return ippStsNoErr;
+  }
+  for (int Y = 0; Y < roiSize.height; ++Y)
+    StreamRow(Row(pSrc, srcStep, Y), Row(pDst, dstStep, Y), size_t(roiSize.width));
+  _mm_sfence();
+  return ippStsNoErr;
+}
+
+}  // namespace dovipp

@@ -1,0 +1,147 @@
+// Alpha premultiplication (exact, every colour and alpha pair) and constant-alpha composition
+// for every rule against real-valued formulas, within one level; each with the SSE2 loops forced
+// and with the best the processor has.
+#include <cmath>
+
+#include "IppiTestSupport.h"
+#include "IppsTestSupport.h"
+
+namespace {
+
+using ippitest::Geometries;
+using ippitest::TGeometry;
+using ippitest::TImage;
+
+class IppiAlphaPremul : public ippstest::FormTest {};
+class IppiAlphaCompC : public ippstest::FormTest {};
+INSTANTIATE_TEST_SUITE_P(Forms, IppiAlphaPremul, testing::Values(ippstest::TForm::Baseline, ippstest::TForm::Best),
+                         ippstest::FormName);
+INSTANTIATE_TEST_SUITE_P(Forms, IppiAlphaCompC, testing::Values(ippstest::TForm::Baseline, ippstest::TForm::Best),
+                         ippstest::FormName);
+
+TEST_P(IppiAlphaPremul, EveryColourAndAlphaRoundsToNearestAndAlphaStays) {
+  // Pixel (x, y): alpha y, colours x, 255 - x and (x + 128) % 256.
+  TImage Image(256, 256, 4, 12, 3);
+  for (int Y = 0; Y < 256; ++Y)
+    for (int X = 0; X < 256; ++X) {
+      uint8_t* P = Image.At(X, Y);
+      P[0] = uint8_t(X), P[1] = uint8_t(255 - X), P[2] = uint8_t((X + 128) % 256), P[3] = uint8_t(Y);
+    }
+  const auto Before = Image.Bytes();
+  ASSERT_EQ(ippStsNoErr, dovipp::ippiAlphaPremul_8u_AC4IR(Image.Data(), Image.Step, Image.Size()));
+  EXPECT_TRUE(Image.OutsideUnchanged(Before));
+  for (int Y = 0; Y < 256; ++Y)
+    for (int X = 0; X < 256; ++X) {
+      const uint8_t* Old = Image.AtIn(Before, X, Y);
+      const uint8_t* P = Image.At(X, Y);
+      for (int C = 0; C < 3; ++C)
+        ASSERT_EQ(std::nearbyint(Old[C] * Y / 255.0), P[C]) << "colour " << int(Old[C]) << " alpha " << Y;
+      ASSERT_EQ(Y, P[3]);
+    }
+}
+
+TEST_P(IppiAlphaPremul, OddGeometriesAndStatus) {
+  for (const TGeometry& G : Geometries()) {
+    SCOPED_TRACE(ippitest::GeometryName(G));
+    TImage Image(G, 4);
+    const auto Before = Image.Bytes();
+    ASSERT_EQ(ippStsNoErr, dovipp::ippiAlphaPremul_8u_AC4IR(Image.Data(), Image.Step, Image.Size()));
+    EXPECT_TRUE(Image.OutsideUnchanged(Before));
+    for (int Y = 0; Y < G.Height; ++Y)
+      for (int X = 0; X < G.Width; ++X) {
+        const uint8_t* Old = Image.AtIn(Before, X, Y);
+        for (int C = 0; C < 3; ++C) ASSERT_EQ(std::nearbyint(Old[C] * Old[3] / 255.0), Image.At(X, Y)[C]);
+      }
+  }
+  uint8_t Pixel[4] = {};
+  EXPECT_EQ(ippStsNullPtrErr, dovipp::ippiAlphaPremul_8u_AC4IR(nullptr, 4, {1, 1}));
+  EXPECT_EQ(ippStsSizeErr, dovipp::ippiAlphaPremul_8u_AC4IR(Pixel, 4, {1, 0}));
+  EXPECT_EQ(ippStsStepErr, dovipp::ippiAlphaPremul_8u_AC4IR(Pixel, 0, {1, 1}));
+}
+
+// Real-valued result of composing colour A (alpha a) with B (alpha b), both alphas in 0..1.
+double Composed(IppiAlphaType Type, double A, double a, double B, double b) {
+  switch (Type) {
+    case ippAlphaOver: return a * A + (1 - a) * b * B;
+    case ippAlphaIn: return a * A * b;
+    case ippAlphaOut: return a * A * (1 - b);
+    case ippAlphaATop: return a * A * b + (1 - a) * b * B;
+    case ippAlphaXor: return a * A * (1 - b) + (1 - a) * b * B;
+    case ippAlphaPlus: return a * A + b * B;
+    case ippAlphaOverPremul: return A + (1 - a) * B;
+    case ippAlphaInPremul: return A * b;
+    case ippAlphaOutPremul: return A * (1 - b);
+    case ippAlphaATopPremul: return A * b + (1 - a) * B;
+    case ippAlphaXorPremul: return A * (1 - b) + (1 - a) * B;
+    case ippAlphaPlusPremul: return A + B;
+  }
+  return -1;
+}
+
+using TAlphaComp = decltype(&dovipp::ippiAlphaCompC_8u_C3R);
+
+TEST_P(IppiAlphaCompC, EveryRuleWithinOneLevelOfTheRealFormula) {
+  const int Alphas[] = {0, 1, 64, 127, 128, 200, 254, 255};
+  struct TForm {
+    TAlphaComp Routine;
+    int Channels;
+  };
+  const TForm Forms[] = {{dovipp::ippiAlphaCompC_8u_C3R, 3}, {dovipp::ippiAlphaCompC_8u_C4R, 4}};
+  const TGeometry G{37, 9, 5, 3};
+  for (const TForm& Form : Forms) {
+    TImage A(G, Form.Channels, 0, 11), B(G.Width, G.Height, Form.Channels, 1, 1, 0, 12);
+    for (int Type = ippAlphaOver; Type <= ippAlphaPlusPremul; ++Type)
+      for (int A1 : Alphas)
+        for (int A2 : Alphas) {
+          SCOPED_TRACE("channels " + std::to_string(Form.Channels) + " type " + std::to_string(Type) + " alphas " +
+                       std::to_string(A1) + "," + std::to_string(A2));
+          TImage D(G.Width, G.Height, Form.Channels, 7, 2, 0, 13);
+          const auto Before = D.Bytes();
+          ASSERT_EQ(ippStsNoErr, Form.Routine(A.Data(), A.Step, Ipp8u(A1), B.Data(), B.Step, Ipp8u(A2), D.Data(),
+                                              D.Step, D.Size(), IppiAlphaType(Type)));
+          ASSERT_TRUE(D.OutsideUnchanged(Before));
+          for (int Y = 0; Y < G.Height; ++Y)
+            for (int X = 0; X < G.Width * Form.Channels; ++X) {
+              const double Exact = Composed(IppiAlphaType(Type), A.At(0, Y)[X], A1 / 255.0, B.At(0, Y)[X], A2 / 255.0);
+              const double Clamped = Exact > 255 ? 255 : Exact;
+              ASSERT_LE(std::fabs(D.At(0, Y)[X] - Clamped), 1.0) << "byte " << X << " row " << Y << " exact " << Exact;
+            }
+        }
+  }
+}
+
+TEST_P(IppiAlphaCompC, FactorsOfZeroAndOneAreExact) {
+  // Over with an opaque first image is a copy of it; Plus of premultiplied images saturates A + B;
+  // In with a transparent second image is black.
+  for (const TGeometry& G : Geometries()) {
+    SCOPED_TRACE(ippitest::GeometryName(G));
+    TImage A(G, 4, 0, 21), B(G, 4, 0, 22), D(G, 4, 0, 23);
+    ASSERT_EQ(ippStsNoErr, dovipp::ippiAlphaCompC_8u_C4R(A.Data(), A.Step, 255, B.Data(), B.Step, 90, D.Data(), D.Step,
+                                                         D.Size(), ippAlphaOver));
+    for (int Y = 0; Y < G.Height; ++Y) ASSERT_EQ(0, std::memcmp(A.At(0, Y), D.At(0, Y), size_t(G.Width) * 4));
+    ASSERT_EQ(ippStsNoErr, dovipp::ippiAlphaCompC_8u_C3R(A.Data(), A.Step, 3, B.Data(), B.Step, 250, D.Data(), D.Step,
+                                                         D.Size(), ippAlphaPlusPremul));
+    for (int Y = 0; Y < G.Height; ++Y)
+      for (int X = 0; X < G.Width * 3; ++X) ASSERT_EQ(std::min(255, A.At(0, Y)[X] + B.At(0, Y)[X]), D.At(0, Y)[X]);
+    ASSERT_EQ(ippStsNoErr, dovipp::ippiAlphaCompC_8u_C3R(A.Data(), A.Step, 255, B.Data(), B.Step, 0, D.Data(), D.Step,
+                                                         D.Size(), ippAlphaIn));
+    for (int Y = 0; Y < G.Height; ++Y)
+      for (int X = 0; X < G.Width * 3; ++X) ASSERT_EQ(0, D.At(0, Y)[X]);
+  }
+}
+
+TEST_P(IppiAlphaCompC, StatusCodes) {
+  uint8_t P[64] = {};
+  const IppiSize Roi{2, 2};
+  for (TAlphaComp Routine : {&dovipp::ippiAlphaCompC_8u_C3R, &dovipp::ippiAlphaCompC_8u_C4R}) {
+    EXPECT_EQ(ippStsNullPtrErr, Routine(nullptr, 8, 1, P, 8, 1, P, 8, Roi, ippAlphaOver));
+    EXPECT_EQ(ippStsNullPtrErr, Routine(P, 8, 1, nullptr, 8, 1, P, 8, Roi, ippAlphaOver));
+    EXPECT_EQ(ippStsNullPtrErr, Routine(P, 8, 1, P, 8, 1, nullptr, 8, {0, 0}, ippAlphaOver));
+    EXPECT_EQ(ippStsSizeErr, Routine(P, 8, 1, P, 8, 1, P, 8, {0, 2}, ippAlphaOver));
+    EXPECT_EQ(ippStsStepErr, Routine(P, 8, 1, P, 0, 1, P, 8, Roi, ippAlphaOver));
+    EXPECT_LT(Routine(P, 8, 1, P, 8, 1, P + 32, 8, Roi, IppiAlphaType(12)), 0);
+    EXPECT_LT(Routine(P, 8, 1, P, 8, 1, P + 32, 8, Roi, IppiAlphaType(15)), 0);
+  }
+}
+
+}  // namespace
