@@ -1,0 +1,56 @@
+#include "LibraryUnits.h"
+
+#include <cstddef>
+
+#include "DSP_IPP.h"
+#include "SoundProcs.h"
+#include "VP_NativePlug.h"
+
+namespace {
+
+// The signal-processing module is found through the shared paths and stays loaded until the
+// process ends: finalisation runs under the loader lock, where freeing a library is unsafe.
+// Every used routine slot already holds a built-in routine, so a missing module costs speed only.
+void InitDspUnit() { LoadDspLibrary(); }
+
+struct TLibraryUnit {
+  void (*Initialize)();
+  void (*Finalize)();  // may be null
+};
+
+// Dependency order. Units that come later add their entry at their place:
+//   1. shared interface settings (registry)
+//   2. SoundProcs: the processor-specific block routines
+//   3. the signal-processing module loader
+//   4. the font-cache module
+//   5. the display metrics objects
+//   6. VP_NativePlug: the adapter's helper and the idle event
+constexpr TLibraryUnit kLibraryUnits[] = {
+    {&InitSoundProcs, nullptr},
+    {&InitDspUnit, nullptr},
+    {&InitNativePlugUnit, &FinalizeNativePlugUnit},
+};
+constexpr size_t kUnitCount = sizeof(kLibraryUnits) / sizeof(kLibraryUnits[0]);
+
+// All calls come from the host's interface thread.
+size_t UnitsInitialized = 0;
+
+}  // namespace
+
+void InitializeLibraryUnits() {
+  try {
+    for (; UnitsInitialized < kUnitCount; ++UnitsInitialized) kLibraryUnits[UnitsInitialized].Initialize();
+  } catch (...) {
+    FinalizeLibraryUnits();
+    throw;
+  }
+}
+
+void FinalizeLibraryUnits() {
+  while (UnitsInitialized > 0) {
+    --UnitsInitialized;
+    if (kLibraryUnits[UnitsInitialized].Finalize) kLibraryUnits[UnitsInitialized].Finalize();
+  }
+}
+
+bool LibraryUnitsInitialized() { return UnitsInitialized == kUnitCount; }
