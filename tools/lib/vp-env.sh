@@ -34,6 +34,15 @@ vp_ensure_display() {
   return 1
 }
 
+# Starts the prefix's Wine session (server and system services) detached from this shell's
+# output, and keeps the server alive until vp_cleanup. Without this the first Windows program
+# would start the services, which inherit its stdout and stderr and keep them open for as long
+# as the server lives, so whoever waits for that program's output (CTest) waits for ever.
+vp_start_wine_session() {
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
 # Ends what this shell started: the private display and, when this shell owns the session
 # (VP_OWN_SERVER=1: ./poise), the Wine server of the project's prefix. A single program run
 # leaves the server alone, since other programs of the same prefix may be running in parallel.
