@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include "DIBmp.h"
 #include "DSP_IPP.h"
+#include "QuickDispMetrics.h"
 #include "SoundProcs.h"
 #include "VP_NativePlug.h"
 
@@ -22,12 +24,15 @@ struct TLibraryUnit {
 //   1. shared interface settings (registry)
 //   2. SoundProcs: the processor-specific block routines
 //   3. the signal-processing module loader
-//   4. the font-cache module
-//   5. the display metrics objects
-//   6. VP_NativePlug: the adapter's helper and the idle event
+//   4. bitmaps: the scratch pool and the bitmap formats
+//   5. the font-cache module
+//   6. the display metrics objects and the shared interface settings
+//   7. VP_NativePlug: the adapter's helper and the idle event
 constexpr TLibraryUnit kLibraryUnits[] = {
     {&InitSoundProcs, nullptr},
     {&InitDspUnit, nullptr},
+    {&InitDIBmp, &FinalizeDIBmp},
+    {static_cast<void (*)()>(&InitDispMetricsUnit), &FinalizeDispMetricsUnit},
     {&InitNativePlugUnit, &FinalizeNativePlugUnit},
 };
 constexpr size_t kUnitCount = sizeof(kLibraryUnits) / sizeof(kLibraryUnits[0]);
