@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -304,7 +305,8 @@ TEST(WindowHelpersPlain, KeysFilesAndFolders) {
   const std::string Temp = TemporaryFolder();
   ASSERT_FALSE(Temp.empty());
   EXPECT_EQ(Temp.back(), '\\');
-  const std::string File = Temp + "vp_forms_exists_" + std::to_string(GetCurrentProcessId()) + ".txt";
+  const std::string File = Temp + "vp_forms_exists_" + std::to_string(GetCurrentProcessId()) + "_" +
+                           std::to_string(std::random_device{}()) + ".txt";
   EXPECT_FALSE(FileExistsSilent(File));
   std::FILE* F = std::fopen(File.c_str(), "wb");
   ASSERT_NE(F, nullptr);

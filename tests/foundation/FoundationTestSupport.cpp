@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace fdtest {
@@ -26,10 +27,13 @@ void WriteFile(const std::string& Path) {
   if (!Out) throw std::runtime_error("cannot write " + Path);
 }
 
+// Process ids alone do not make a name unique: test programs of another Wine prefix sharing the
+// same drive count their ids from the same start. A random tag per process does.
 TTempFolder::TTempFolder(const std::string& Name) {
   static std::atomic<int> Serial{0};
+  static const std::string ProcessTag = std::to_string(ProcessId()) + "-" + std::to_string(std::random_device{}());
   Path = std::filesystem::temp_directory_path() /
-         PathOf("vp-foundation-" + std::to_string(ProcessId()) + "-" + std::to_string(Serial++) + "-" + Name);
+         PathOf("vp-foundation-" + ProcessTag + "-" + std::to_string(Serial++) + "-" + Name);
   std::filesystem::create_directories(Path);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "ChildProcess.h"
 #include "WavFile.h"
@@ -30,7 +31,8 @@ const std::string kRealPlugin;
 class PoiseHostCli : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("poisehost-cli-" + std::to_string(GetCurrentProcessId()));
+    dir_ = fs::temp_directory_path() / ("poisehost-cli-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                            std::to_string(std::random_device{}()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     vpwav::WavAudio stereo;
