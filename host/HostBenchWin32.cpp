@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "NumberText.h"
 #include "PlugHost.h"
@@ -55,13 +55,59 @@ struct Setting {
   int32_t Balance;
   int32_t Volume;
   bool InPlace;
-  bool Ramping;  // the volume swings between 0 and 320 every block, so every block ramps
+  bool Ramping;  // every block ramps: the gain rate limit is tiny and the target swings
 };
 
-void Apply(PlugInstance& plug, const Setting& s) {
-  plug.AccessParameter(0, s.Balance, pfSet);
-  plug.AccessParameter(1, s.Volume, pfSet);
-  plug.HandleMessage(pmReset, 0, 0);
+// The plug-in's raw slots, called as a host calls them. PlugInstance's own calls build a trace
+// line for every call, which would time the host's string work instead of the render.
+struct RawPlug {
+  void* Object;
+  const TVelvoPlugTable* Table;
+  void Render(const float* source, float* dest) const { Table->RenderEffect(Object, source, dest, kBlockFrames); }
+  void SetParameter(int32_t index, int32_t value) const { Table->AccessParameter(Object, index, value, pfSet); }
+  void Message(int32_t id, intptr_t value) const { Table->HandleMessage(Object, id, 0, value); }
+};
+
+// A sample rate this high makes the gain limit 441 / rate so small that a swing of the volume
+// between its ends takes far longer than a whole measurement, so every block ramps.
+constexpr int32_t kRampingRate = 2000000000;
+constexpr int kBlocksPerSwing = 256;
+
+// Source and destination in one page-aligned allocation, the destination 1 KiB past a page
+// boundary of the source: buffers at the same offset within a page stall loads behind stores to
+// the aliasing address, which would slow memcpy and render alike and hide their difference.
+struct Buffers {
+  explicit Buffers(size_t bytes) {
+    span = (bytes + 4095) / 4096 * 4096 + 1024;
+    block = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * span, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    source = reinterpret_cast<float*>(block);
+    dest = reinterpret_cast<float*>(block + span);
+  }
+  ~Buffers() {
+    if (block) VirtualFree(block, 0, MEM_RELEASE);
+  }
+  Buffers(const Buffers&) = delete;
+  Buffers& operator=(const Buffers&) = delete;
+  bool Valid() const { return block != nullptr; }
+  size_t span = 0;
+  uint8_t* block = nullptr;
+  float* source = nullptr;
+  float* dest = nullptr;
+};
+
+// The render and its memcpy bound timed alternately, one repetition of each in turn, keeping the
+// minimum of each: both see the same machine state on a shared machine. One untimed round of
+// each first, so that neither pays for first touches of pages and code.
+template <class Candidate, class Bound>
+double MinRatio(Candidate&& render, Bound&& copy, int repeats) {
+  render();
+  copy();
+  double bestRender = 1e30, bestCopy = 1e30;
+  for (int i = 0; i < repeats; ++i) {
+    bestRender = std::min(bestRender, MinSeconds(render, 1));
+    bestCopy = std::min(bestCopy, MinSeconds(copy, 1));
+  }
+  return bestRender / bestCopy;
 }
 
 }  // namespace
@@ -71,9 +117,15 @@ void RunBench(PlugInstance& plug, int32_t paramCount) {
     std::printf("bench: the plug-in has fewer than two parameters; nothing to measure\n");
     return;
   }
-  plug.HandleMessage(pmSampleRate, 0, 44100);
-  std::vector<float> source(kStreamFrames * 2), dest(kStreamFrames * 2);
-  for (size_t i = 0; i < source.size(); ++i) source[i] = float(std::sin(double(i) * 0.001)) * 0.5f;
+  const RawPlug raw{plug.Object(), plug.Table()};
+  Buffers buffers(kStreamBytes);
+  if (!buffers.Valid()) {
+    std::printf("bench: cannot allocate the 64 MiB buffers\n");
+    return;
+  }
+  float* const source = buffers.source;
+  float* const dest = buffers.dest;
+  for (size_t i = 0; i < kStreamFrames * 2; ++i) source[i] = float(std::sin(double(i) * 0.001)) * 0.5f;
 
   const Setting settings[] = {
       {"cross_term", -64, 256, false, false},
@@ -82,36 +134,49 @@ void RunBench(PlugInstance& plug, int32_t paramCount) {
       {"ramping", 0, 320, false, true},
   };
   for (const Setting& s : settings) {
-    Apply(plug, s);
+    raw.Message(pmSampleRate, s.Ramping ? kRampingRate : 44100);
+    raw.SetParameter(0, s.Balance);
+    raw.SetParameter(1, s.Volume);
+    raw.Message(pmReset, 0);
     int32_t swing = 0;
+    int blocks = 0;
     auto renderBlock = [&](const float* src, float* dst) {
-      if (s.Ramping) plug.AccessParameter(1, (swing ^= 1) ? 0 : 320, pfSet);
-      plug.RenderEffect(src, s.InPlace ? const_cast<float*>(src) : dst, kBlockFrames);
+      if (s.Ramping && ++blocks == kBlocksPerSwing) {
+        blocks = 0;
+        raw.SetParameter(1, (swing ^= 1) ? 0 : 320);
+      }
+      raw.Render(src, s.InPlace ? const_cast<float*>(src) : dst);
     };
-    // In cache: one block rendered again and again.
-    float* cacheSrc = s.InPlace ? dest.data() : source.data();
-    if (s.InPlace) std::memcpy(dest.data(), source.data(), kBlockFrames * 8);
-    double cacheRender = MinSeconds([&] { for (int b = 0; b < kCacheBlocksPerRun; ++b) renderBlock(cacheSrc, dest.data() + kBlockFrames * 2); }, 15);
-    double cacheCopy = MinSeconds([&] {
-      for (int b = 0; b < kCacheBlocksPerRun; ++b) std::memcpy(dest.data() + kBlockFrames * 2, source.data(), kBlockFrames * 8);
-      g_sink = dest[kBlockFrames * 2];
-    }, 15);
+    if (s.Ramping) raw.SetParameter(1, 0);  // away from the reset point, so the first block ramps
+    // In cache: one block rendered again and again (in place: the destination block over itself).
+    float* const cacheSrc = s.InPlace ? dest : source;
+    if (s.InPlace) std::memcpy(dest, source, kBlockFrames * 8);
+    const double cacheRatio = MinRatio(
+        [&] { for (int b = 0; b < kCacheBlocksPerRun; ++b) renderBlock(cacheSrc, dest); },
+        [&] {
+          for (int b = 0; b < kCacheBlocksPerRun; ++b) std::memcpy(dest, source, kBlockFrames * 8);
+          g_sink = dest[1];
+        },
+        15);
     // Streaming: 64 MiB in blocks; in place renders the destination buffer over itself.
-    if (s.InPlace) std::memcpy(dest.data(), source.data(), kStreamBytes);
-    double streamRender = MinSeconds([&] {
-      for (size_t f = 0; f + kBlockFrames <= kStreamFrames; f += kBlockFrames)
-        renderBlock(s.InPlace ? dest.data() + f * 2 : source.data() + f * 2, dest.data() + f * 2);
-    }, 5);
-    double streamCopy = MinSeconds([&] {
-      for (size_t f = 0; f + kBlockFrames <= kStreamFrames; f += kBlockFrames)
-        std::memcpy(dest.data() + f * 2, source.data() + f * 2, kBlockFrames * 8);
-      g_sink = dest[7];
-    }, 5);
+    if (s.InPlace) std::memcpy(dest, source, kStreamBytes);
+    const double streamRatio = MinRatio(
+        [&] {
+          for (size_t f = 0; f + kBlockFrames <= kStreamFrames; f += kBlockFrames)
+            renderBlock(s.InPlace ? dest + f * 2 : source + f * 2, dest + f * 2);
+        },
+        [&] {
+          for (size_t f = 0; f + kBlockFrames <= kStreamFrames; f += kBlockFrames)
+            std::memcpy(dest + f * 2, source + f * 2, kBlockFrames * 8);
+          g_sink = dest[7];
+        },
+        5);
     const double cacheTarget = s.Ramping ? 2.0 : s.InPlace ? 0.6 : 1.5;
     const double streamTarget = s.Ramping ? 2.0 : s.InPlace ? 0.6 : 1.2;
-    Report(std::string("poisehost_") + s.Name + "_cache", cacheRender / cacheCopy, cacheTarget);
-    Report(std::string("poisehost_") + s.Name + "_stream", streamRender / streamCopy, streamTarget);
+    Report(std::string("poisehost_") + s.Name + "_cache", cacheRatio, cacheTarget);
+    Report(std::string("poisehost_") + s.Name + "_stream", streamRatio, streamTarget);
   }
+  raw.Message(pmSampleRate, 44100);
 }
 
 }  // namespace vphost

@@ -165,8 +165,15 @@ int main() {
   }
   float L, R;
   const double Scalar = Time([&] { scalarloops::PeakStereo(Buf.Stereo, Frames, L, R); });
-  const double Vector = Time([&] { ::PeakStereo(Buf.Stereo, Frames, L, R); });
-  vpbench::Report("soundprocs.PeakStereo.sse_vs_scalar", Scalar / Vector, vpbench::Goal::AtLeast, 2.0);
+  const PeakStereoProc SSEPeak = PeakStereoForm(TSoundProcForm::SSE);
+  const double SSE = Time([&] { SSEPeak(Buf.Stereo, Frames, L, R); });
+  vpbench::Report("soundprocs.PeakStereo.sse_vs_scalar", Scalar / SSE, vpbench::Goal::AtLeast, 2.0);
+  if (SoundProcFormSupported(TSoundProcForm::AVX)) {
+    const PeakStereoProc AVXPeak = PeakStereoForm(TSoundProcForm::AVX);
+    const double AVX = Time([&] { AVXPeak(Buf.Stereo, Frames, L, R); });
+    vpbench::Report("soundprocs.PeakStereo.avx_vs_scalar", Scalar / AVX, vpbench::Goal::AtLeast, 2.0);
+    vpbench::Report("soundprocs.PeakStereo.avx_vs_sse", SSE / AVX, vpbench::Goal::AtLeast, 1.0);
+  }
   benchmark::DoNotOptimize(L + R);
   return 0;
 }

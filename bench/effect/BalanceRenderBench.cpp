@@ -1,5 +1,6 @@
 // The effect's render per frame against memcpy of the same bytes, measured in the same run:
 // 512-frame blocks resident in cache, and a 64 MiB stream processed in 512-frame blocks.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@ constexpr size_t kBlockFloats = 2 * kBlockFrames;
 constexpr size_t kStreamFloats = (64u << 20) / sizeof(float);
 constexpr int kCacheBlocksPerRun = 256;
 constexpr float kMaxGainStep = 0.01f;
+constexpr int kWarmUpRepeats = 3;
 
 enum class TScene { CrossTerms, Diagonal, UnityInPlace, Ramping };
 
@@ -44,6 +46,25 @@ void Prepare(TBalanceEffect& Effect, TScene Scene) {
     float Frame[2] = {0, 0};
     Effect.Render(Frame, Frame, 1, kMaxGainStep);
   }
+}
+
+// The render and its memcpy bound timed alternately, one repetition of each in turn, and the
+// minimum of each kept: both see the same machine state (clock, neighbours' load, cache), which
+// timing one after the other for a whole series does not give on a shared machine.
+// Both are warmed up first (pages touched, caches and predictors trained, the clock up to speed):
+// otherwise the first scene measured pays for the process's start.
+template <class Candidate, class Bound>
+double MinRatio(Candidate&& Render, Bound&& Copy, int Repeats) {
+  for (int i = 0; i < kWarmUpRepeats; ++i) {
+    Render();
+    Copy();
+  }
+  double BestRender = 1e30, BestCopy = 1e30;
+  for (int i = 0; i < Repeats; ++i) {
+    BestRender = std::min(BestRender, vpbench::MinSeconds(Render, 1));
+    BestCopy = std::min(BestCopy, vpbench::MinSeconds(Copy, 1));
+  }
+  return BestRender / BestCopy;
 }
 
 float StepFor(TScene Scene) { return Scene == TScene::Ramping ? 1e-9f : kMaxGainStep; }
@@ -74,16 +95,17 @@ double CacheRatio(TScene Scene) {
   TBuffers Buffers(kBlockFloats);
   float* Out = Scene == TScene::UnityInPlace ? Buffers.Source : Buffers.Dest;
   const float Step = StepFor(Scene);
-  const double Render = vpbench::MinSeconds([&] {
-    for (int b = 0; b < kCacheBlocksPerRun; ++b) Effect.Render(Buffers.Source, Out, kBlockFrames, Step);
-  });
-  const double Copy = vpbench::MinSeconds([&] {
-    for (int b = 0; b < kCacheBlocksPerRun; ++b) {
-      std::memcpy(Buffers.Dest, Buffers.Source, kBlockFloats * sizeof(float));
-      benchmark::DoNotOptimize(Buffers.Dest);
-    }
-  });
-  return Render / Copy;
+  return MinRatio(
+      [&] {
+        for (int b = 0; b < kCacheBlocksPerRun; ++b) Effect.Render(Buffers.Source, Out, kBlockFrames, Step);
+      },
+      [&] {
+        for (int b = 0; b < kCacheBlocksPerRun; ++b) {
+          std::memcpy(Buffers.Dest, Buffers.Source, kBlockFloats * sizeof(float));
+          benchmark::DoNotOptimize(Buffers.Dest);
+        }
+      },
+      400);
 }
 
 double StreamRatio(TScene Scene) {
@@ -93,13 +115,11 @@ double StreamRatio(TScene Scene) {
   float* const Source = Buffers.Source;
   float* const Dest = Buffers.Dest;
   const float Step = StepFor(Scene);
-  const double Render = vpbench::MinSeconds(
+  return MinRatio(
       [&] {
         for (size_t At = 0; At < kStreamFloats; At += kBlockFloats)
           Effect.Render(Source + At, Dest + At, kBlockFrames, Step);
       },
-      15);
-  const double Copy = vpbench::MinSeconds(
       [&] {
         for (size_t At = 0; At < kStreamFloats; At += kBlockFloats) {
           std::memcpy(Dest + At, Source + At, kBlockFloats * sizeof(float));
@@ -107,7 +127,6 @@ double StreamRatio(TScene Scene) {
         }
       },
       15);
-  return Render / Copy;
 }
 
 }  // namespace

@@ -31,29 +31,24 @@ const bool DazSupported = (ReadMxcsrMask() & MxcsrDenormalsAreZero) != 0;
 
 }  // namespace
 
-uint16_t ReadX87ControlWord() {
-  uint16_t Word;
-  __asm__ volatile("fnstcw %0" : "=m"(Word));
-  return Word;
-}
-
-uint32_t ReadMxcsr() { return _mm_getcsr(); }
-
 bool DenormalsAreZeroSupported() { return DazSupported; }
 
-TFpuStateGuard::TFpuStateGuard() : SavedControlWord(ReadX87ControlWord()), SavedMxcsr(ReadMxcsr()) {}
+namespace fpustate {
 
-TFpuStateGuard::~TFpuStateGuard() {
+uint32_t FlushBits() { return MxcsrFlushToZero | (DazSupported ? MxcsrDenormalsAreZero : 0); }
+
+void RestoreX87ControlWord(uint16_t Word) {
   // Pending x87 exceptions would fire on the next x87 instruction once their masks are restored.
   ClearX87Exceptions();
-  WriteX87ControlWord(SavedControlWord);
-  _mm_setcsr(SavedMxcsr);
+  WriteX87ControlWord(Word);
 }
 
+}  // namespace fpustate
+
 void EnableFlushDenormals() {
-  uint32_t Word = ReadMxcsr() | MxcsrFlushToZero;
-  if (DenormalsAreZeroSupported()) Word |= MxcsrDenormalsAreZero;
-  _mm_setcsr(Word);
+  const uint32_t Current = ReadMxcsr();
+  const uint32_t Word = Current | fpustate::FlushBits();
+  if (Word != Current) _mm_setcsr(Word);
 }
 
 void LoadProgramFpuState() {

@@ -7,15 +7,44 @@
 // MXCSR: bits 7-12 exception masks, 13-14 rounding, 0x8000 flush-to-zero, 0x40 denormals-are-zero.
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <cstdint>
 
-// Saves the calling thread's x87 control word and MXCSR, restores both on destruction.
+inline uint16_t ReadX87ControlWord() {
+  uint16_t Word;
+  __asm__ volatile("fnstcw %0" : "=m"(Word));
+  return Word;
+}
+inline uint32_t ReadMxcsr() { return _mm_getcsr(); }
+bool DenormalsAreZeroSupported();  // the processor's MXCSR_MASK has bit 6
+
+namespace fpustate {
+// MxcsrFlushToZero, plus MxcsrDenormalsAreZero when the processor has it; probed at load.
+uint32_t FlushBits();
+void RestoreX87ControlWord(uint16_t Word);  // clears pending x87 exceptions, then loads Word
+}  // namespace fpustate
+
+// Saves the calling thread's x87 control word and MXCSR, restores both on destruction. Writing a
+// control word costs far more than reading one, so the x87 word is written back only when it no
+// longer matches (its pending exceptions are then cleared first), and the MXCSR, whose sticky
+// flags any SSE arithmetic changes, is written back once. Inline: a render takes one per block.
 class TFpuStateGuard {
  public:
-  TFpuStateGuard();
-  ~TFpuStateGuard();
+  TFpuStateGuard() : SavedControlWord(ReadX87ControlWord()), SavedMxcsr(ReadMxcsr()) {}
+  ~TFpuStateGuard() {
+    if (ReadX87ControlWord() != SavedControlWord) fpustate::RestoreX87ControlWord(SavedControlWord);
+    _mm_setcsr(SavedMxcsr);
+  }
   TFpuStateGuard(const TFpuStateGuard&) = delete;
   TFpuStateGuard& operator=(const TFpuStateGuard&) = delete;
+
+  // EnableFlushDenormals from the saved word: no second read, and no write when the caller's
+  // MXCSR already flushes.
+  void EnableFlushDenormals() {
+    const uint32_t Word = SavedMxcsr | fpustate::FlushBits();
+    if (Word != SavedMxcsr) _mm_setcsr(Word);
+  }
 
  private:
   uint16_t SavedControlWord;
@@ -24,9 +53,6 @@ class TFpuStateGuard {
 
 void EnableFlushDenormals();  // sets MXCSR flush-to-zero (0x8000) and denormals-are-zero (0x40) when supported
 void LoadProgramFpuState();   // x87 CW 0x033F after clearing pending exceptions; MXCSR 0x9F80 (+0x40 when DAZ supported)
-uint16_t ReadX87ControlWord();
-uint32_t ReadMxcsr();
-bool DenormalsAreZeroSupported();  // the processor's MXCSR_MASK has bit 6
 
 constexpr uint16_t ProgramX87ControlWord = 0x033F;  // all exceptions masked, 64-bit precision, nearest
 constexpr uint32_t ProgramMxcsr = 0x9F80;           // all exceptions masked, nearest, flush-to-zero

@@ -9,6 +9,18 @@
 
 TSoundProcTable SoundProcs = {};
 
+namespace {
+
+// PeakStereo's selected form; the SSE form until the load-time selection has run, so a caller in
+// another unit's start-up still finds a working routine.
+PeakStereoProc SelectedPeakStereo = soundprocs::PeakStereoSSE;
+
+PeakStereoProc PeakStereoFor(const TCpuFeatures& Features) {
+  return Features.SSE && Features.AVX ? soundprocs::PeakStereoAVX : soundprocs::PeakStereoSSE;
+}
+
+}  // namespace
+
 namespace soundprocs {
 
 void OverlayForms(TSoundProcTable& Table, const TSoundProcTable& Forms) {
@@ -36,9 +48,6 @@ void OverlayForms(TSoundProcTable& Table, const TSoundProcTable& Forms) {
 }  // namespace soundprocs
 
 namespace {
-
-// The limited-ramp end point that counts as silence.
-constexpr float SnapToZeroThreshold = 0x1p-24f;
 
 // Fills the table while the library loads, before any instance exists.
 struct TSelectAtLoad {
@@ -77,7 +86,9 @@ void InitSoundProcs() {
   // Once per process: later calls find the table filled and leave it alone, so render threads
   // never see it written while they read it.
   static const bool Filled = [] {
-    SoundProcs = BuildSoundProcTable(DetectCpuFeatures());
+    const TCpuFeatures Features = DetectCpuFeatures();
+    SoundProcs = BuildSoundProcTable(Features);
+    SelectedPeakStereo = PeakStereoFor(Features);
     return true;
   }();
   (void)Filled;
@@ -105,6 +116,12 @@ const TSoundProcTable& SoundProcForms(TSoundProcForm Form) {
   return X87;
 }
 
+PeakStereoProc PeakStereoForm(TSoundProcForm Form) { return PeakStereoFor(WithForm(Form)); }
+
+void PeakStereo(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR) {
+  SelectedPeakStereo(Buffer, Frames, PeakL, PeakR);
+}
+
 const char* SoundProcFormName(TSoundProcForm Form) {
   switch (Form) {
     case TSoundProcForm::SSE: return "sse";
@@ -112,30 +129,6 @@ const char* SoundProcFormName(TSoundProcForm Form) {
     case TSoundProcForm::X87: break;
   }
   return "x87";
-}
-
-void SetupGainRamp(float& Step, float& Current, float& Start, int32_t Frames, float MaxStep, float Target) {
-  using Ext = long double;
-  Start = Current;
-  Step = float(Ext(Target) - Start);
-  if (soundprocs::AllBitsZero(Step)) return;  // flat block; -0.0 still moves Current to Target
-  Current = Target;
-  if (Frames <= 0) {
-    // An empty block cannot move the gain: it stays at Start (snapped to 0 when that is within
-    // the threshold, as for a limited ramp), and the step is 0 instead of a division by zero.
-    Current = std::fabs(Start) < SnapToZeroThreshold ? 0.0f : Start;
-    Step = 0.0f;
-    return;
-  }
-  Step = float(Step / Ext(Frames));
-  if (std::fabs(Step) > MaxStep) {
-    Step = std::copysign(MaxStep, Step);
-    Current = float(Start + Ext(Frames) * Step);
-    if (std::fabs(Current) < SnapToZeroThreshold) {
-      Current = 0.0f;
-      Step = float(-Ext(Start) / Frames);
-    }
-  }
 }
 
 void SplitPan(float Magnitude, float Position, float& Left, float& Right) {

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,11 +81,17 @@ const char* SoundProcFormName(TSoundProcForm Form);  // "x87", "sse", "avx"
 // Prepares one gain's ramp for a block of Frames: Start <- Current, Step <- per-frame increment,
 // Current <- the gain the block ends on (Target, or the rate-limited point |Step| <= MaxStep;
 // a limited end point within 2^-24 of zero snaps to 0 and Step is recomputed to land there).
-void SetupGainRamp(float& Step, float& Current, float& Start, int32_t Frames, float MaxStep, float Target);
+// Inline: a render calls it four times a block, mostly for settled gains, where it is a few
+// instructions that a call would double.
+inline void SetupGainRamp(float& Step, float& Current, float& Start, int32_t Frames, float MaxStep, float Target);
 // Balance law: theta = (Position + 1) x pi/4; Left = Magnitude cos theta, Right = Magnitude sin theta.
 void SplitPan(float Magnitude, float Position, float& Left, float& Right);
-// Largest absolute left and right sample of a stereo block (0, 0 for an empty block). SSE only.
+// Largest absolute left and right sample of a stereo block (0, 0 for an empty block), through the
+// form selected at load: AVX when the processor runs it, else SSE (which the x87 table shares).
 void PeakStereo(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR);
+using PeakStereoProc = void (*)(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR);
+// One form of PeakStereo explicitly, for tests and benchmarks (X87 gives the SSE form).
+PeakStereoProc PeakStereoForm(TSoundProcForm Form);
 // "Centered", or "<n>% left" / "<n>% right" with n = |Round(Position x 100)| (ties to even). UTF-8.
 std::string PanText(double Position);
 
@@ -104,3 +112,34 @@ class TAudioRenderer {
   double MsToSamples(double Ms) const;         // 0.001 x Ms x SampleRate
   static double DecayFactor(double Samples);   // per-sample factor reaching 1 % after Samples
 };
+
+// --- inline definitions -------------------------------------------------------------------------
+// The limited-ramp end point that counts as silence.
+inline constexpr float kGainSnapThreshold = 0x1p-24f;
+
+// Single-precision arithmetic, each result rounded to a single: the difference is one float
+// subtraction (correctly rounded); the quotient and the end point are formed in double, which holds
+// the frame count exactly (and Frames x Step for any block below 2^29 frames), and rounded once.
+inline void SetupGainRamp(float& Step, float& Current, float& Start, int32_t Frames, float MaxStep, float Target) {
+  Start = Current;
+  Step = Target - Start;
+  if (std::bit_cast<uint32_t>(Step) == 0) return;  // flat block; -0.0 still moves Current to Target
+  Current = Target;
+  if (Frames <= 0) {
+    // An empty block cannot move the gain: it stays at Start (snapped to 0 when that is within
+    // the threshold, as for a limited ramp), and the step is 0 instead of a division by zero.
+    Current = std::fabs(Start) < kGainSnapThreshold ? 0.0f : Start;
+    Step = 0.0f;
+    return;
+  }
+  const double Count = Frames;
+  Step = float(double(Step) / Count);
+  if (std::fabs(Step) > MaxStep) {
+    Step = std::copysign(MaxStep, Step);
+    Current = float(double(Start) + Count * double(Step));
+    if (std::fabs(Current) < kGainSnapThreshold) {
+      Current = 0.0f;
+      Step = float(-double(Start) / Count);
+    }
+  }
+}

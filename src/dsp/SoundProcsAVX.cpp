@@ -1,10 +1,13 @@
 // The AVX forms (eight single lanes: four stereo frames a vector), built per function with the
 // "avx" target so the rest of the library stays runnable on processors without it; they are
 // selected only when the processor has AVX and the system saves the YMM registers.
-// Only the routines where eight lanes measurably beat the SSE forms have one: the matrix passes.
+// Only the routines where eight lanes measurably beat the SSE forms have one: the matrix passes
+// and the peak measurement.
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "SoundProcsForms.h"
 
@@ -32,28 +35,65 @@ VP_AVX inline void MatrixFrame(const float* Source, float* Dest, uint32_t F, con
   Dest[I + 1] = NewR;
 }
 
-// Four frames a vector: (L R ...) x (g0 g1 ...) + (R L ...) x (g2 g3 ...).
-template <bool Adding, bool Ramped>
-VP_AVX void MatrixPassAVX(const float* Source, float* Dest, uint32_t Frames, const float* Params) {
+// Four frames at float I with gains GD (direct) and GC (cross):
+// (L R ...) x (g0 g1 ...) + (R L ...) x (g2 g3 ...).
+template <bool Adding, bool AlignedDest>
+VP_AVX inline void MatrixQuad(const float* Source, float* Dest, size_t I, __m256 GD, __m256 GC) {
+  const __m256 V = _mm256_loadu_ps(Source + I);
+  const __m256 Swapped = _mm256_permute_ps(V, _MM_SHUFFLE(2, 3, 0, 1));
+  __m256 Out = _mm256_add_ps(_mm256_mul_ps(GD, V), _mm256_mul_ps(GC, Swapped));
+  if (Adding) Out = _mm256_add_ps(Out, AlignedDest ? _mm256_load_ps(Dest + I) : _mm256_loadu_ps(Dest + I));
+  if (AlignedDest)
+    _mm256_store_ps(Dest + I, Out);
+  else
+    _mm256_storeu_ps(Dest + I, Out);
+}
+
+// The gains at the frame indices K: Gain + K x Step when ramped.
+template <bool Ramped>
+VP_AVX inline __m256 GainAt(__m256 Gain, __m256 Step, __m256 K) {
+  return Ramped ? _mm256_add_ps(Gain, _mm256_mul_ps(K, Step)) : Gain;
+}
+
+// Eight frames a step from frame F on; K holds the frame indices (F F F+1 F+1 ... F+3 F+3). Two
+// independent quads a step halve the loop-carried index chain per frame.
+template <bool Adding, bool Ramped, bool AlignedDest>
+VP_AVX uint32_t MatrixQuads(const float* Source, float* Dest, uint32_t F, uint32_t Frames, const float* Params) {
   const __m256 Direct = Pair8(Params[0], Params[1]), Cross = Pair8(Params[2], Params[3]);
   const __m256 DirectStep = Pair8(Params[4], Params[5]), CrossStep = Pair8(Params[6], Params[7]);
-  const __m256 Four = _mm256_set1_ps(4.0f);
-  __m256 K = _mm256_setr_ps(0, 0, 1, 1, 2, 2, 3, 3);
-  uint32_t F = 0;
-  for (; F + 4 <= Frames; F += 4) {
-    __m256 GD = Direct, GC = Cross;
-    if (Ramped) {
-      GD = _mm256_add_ps(Direct, _mm256_mul_ps(K, DirectStep));
-      GC = _mm256_add_ps(Cross, _mm256_mul_ps(K, CrossStep));
-      K = _mm256_add_ps(K, Four);
-    }
-    const size_t I = 2 * size_t(F);
-    const __m256 V = _mm256_loadu_ps(Source + I);
-    const __m256 Swapped = _mm256_permute_ps(V, _MM_SHUFFLE(2, 3, 0, 1));
-    __m256 Out = _mm256_add_ps(_mm256_mul_ps(GD, V), _mm256_mul_ps(GC, Swapped));
-    if (Adding) Out = _mm256_add_ps(Out, _mm256_loadu_ps(Dest + I));
-    _mm256_storeu_ps(Dest + I, Out);
+  const __m256 Four = _mm256_set1_ps(4.0f), Eight = _mm256_set1_ps(8.0f);
+  const float K0 = float(F);
+  __m256 K = _mm256_add_ps(_mm256_set1_ps(K0), _mm256_setr_ps(0, 0, 1, 1, 2, 2, 3, 3));
+  for (; F + 8 <= Frames; F += 8) {
+    const __m256 K2 = _mm256_add_ps(K, Four);
+    MatrixQuad<Adding, AlignedDest>(Source, Dest, 2 * size_t(F), GainAt<Ramped>(Direct, DirectStep, K),
+                                    GainAt<Ramped>(Cross, CrossStep, K));
+    MatrixQuad<Adding, AlignedDest>(Source, Dest, 2 * size_t(F) + 8, GainAt<Ramped>(Direct, DirectStep, K2),
+                                    GainAt<Ramped>(Cross, CrossStep, K2));
+    if (Ramped) K = _mm256_add_ps(K, Eight);
   }
+  if (F + 4 <= Frames) {
+    MatrixQuad<Adding, AlignedDest>(Source, Dest, 2 * size_t(F), GainAt<Ramped>(Direct, DirectStep, K),
+                                    GainAt<Ramped>(Cross, CrossStep, K));
+    F += 4;
+  }
+  return F;
+}
+
+// Single frames until Dest sits on a 32-byte boundary (when it can: frames are 8 bytes), so that
+// no store of the vector loop splits a cache line; then the quads; then the last frames alone.
+// Frame indices stay exact in single precision up to 2^24 frames, as in the other forms.
+template <bool Adding, bool Ramped>
+VP_AVX void MatrixPassAVX(const float* Source, float* Dest, uint32_t Frames, const float* Params) {
+  uint32_t F = 0;
+  const uintptr_t DestAddress = reinterpret_cast<uintptr_t>(Dest);
+  const bool CanAlign = (DestAddress & 7) == 0;
+  if (CanAlign && Frames >= 16)
+    for (; ((DestAddress + 8 * uintptr_t(F)) & 31) != 0; ++F) MatrixFrame<Adding>(Source, Dest, F, Params);
+  if (((DestAddress + 8 * uintptr_t(F)) & 31) == 0)
+    F = MatrixQuads<Adding, Ramped, true>(Source, Dest, F, Frames, Params);
+  else
+    F = MatrixQuads<Adding, Ramped, false>(Source, Dest, F, Frames, Params);
   for (; F < Frames; ++F) MatrixFrame<Adding>(Source, Dest, F, Params);
 }
 
@@ -116,7 +156,65 @@ VP_AVX bool MatrixAVX(const float* Source, float* Dest, uint32_t Frames, const f
   return false;
 }
 
+template <bool Aligned>
+VP_AVX inline __m256 Load8(const float* P) {
+  return Aligned ? _mm256_load_ps(P) : _mm256_loadu_ps(P);
+}
+
+VP_AVX inline __m256 Abs8(__m256 V) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), V); }
+
+// Blocks of sixteen frames in four accumulators, then single vectors of four frames; even lanes
+// hold left maxima, odd lanes right maxima. The absolute value comes first in each max so that a
+// NaN sample leaves the maximum alone, as in the scalar loop (folding samples pairwise first would
+// let a NaN in the second operand through). Returns the frames not taken.
+template <bool Aligned>
+VP_AVX uint32_t PeakVectors(const float*& Buffer, uint32_t Frames, __m128& Max) {
+  __m256 M0 = _mm256_setzero_ps(), M1 = M0, M2 = M0, M3 = M0;
+  for (; Frames >= 16; Frames -= 16, Buffer += 32) {
+    M0 = _mm256_max_ps(Abs8(Load8<Aligned>(Buffer)), M0);
+    M1 = _mm256_max_ps(Abs8(Load8<Aligned>(Buffer + 8)), M1);
+    M2 = _mm256_max_ps(Abs8(Load8<Aligned>(Buffer + 16)), M2);
+    M3 = _mm256_max_ps(Abs8(Load8<Aligned>(Buffer + 24)), M3);
+  }
+  for (; Frames >= 4; Frames -= 4, Buffer += 8) M0 = _mm256_max_ps(Abs8(Load8<Aligned>(Buffer)), M0);
+  const __m256 M = _mm256_max_ps(_mm256_max_ps(M0, M1), _mm256_max_ps(M2, M3));
+  Max = _mm_max_ps(_mm256_castps256_ps128(M), _mm256_extractf128_ps(M, 1));
+  return Frames;
+}
+
+inline void TakeMax(float& Max, float Sample) {
+  const float A = std::fabs(Sample);
+  if (A > Max) Max = A;
+}
+
 }  // namespace
+
+// Frame-aligned buffers take up to three single frames first so that every vector load is
+// 32-byte aligned; a buffer that is not even 8-byte aligned is read unaligned throughout.
+VP_AVX void PeakStereoAVX(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR) {
+  float MaxL = 0.0f, MaxR = 0.0f;
+  const bool FrameAligned = (reinterpret_cast<uintptr_t>(Buffer) & 7) == 0;
+  if (FrameAligned && Frames >= 16)
+    for (; (reinterpret_cast<uintptr_t>(Buffer) & 31) != 0; Buffer += 2, --Frames) {
+      TakeMax(MaxL, Buffer[0]);
+      TakeMax(MaxR, Buffer[1]);
+    }
+  if (Frames >= 4) {
+    __m128 M;
+    const bool Aligned = (reinterpret_cast<uintptr_t>(Buffer) & 31) == 0;
+    Frames = Aligned ? PeakVectors<true>(Buffer, Frames, M) : PeakVectors<false>(Buffer, Frames, M);
+    // Lanes (L R L R) -> (L R) in the low half; no lane holds a NaN, so the max is exact.
+    const __m128 Pair = _mm_max_ps(M, _mm_movehl_ps(M, M));
+    TakeMax(MaxL, _mm_cvtss_f32(Pair));
+    TakeMax(MaxR, _mm_cvtss_f32(_mm_shuffle_ps(Pair, Pair, _MM_SHUFFLE(1, 1, 1, 1))));
+  }
+  for (uint32_t F = 0; F < Frames; ++F) {
+    TakeMax(MaxL, Buffer[2 * F]);
+    TakeMax(MaxR, Buffer[2 * F + 1]);
+  }
+  PeakL = MaxL;
+  PeakR = MaxR;
+}
 
 const TSoundProcTable AVXForms = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

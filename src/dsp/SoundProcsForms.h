@@ -17,6 +17,11 @@ extern const TSoundProcTable SSE2Forms;
 // SoundProcsAVX.cpp: the AVX forms (the slots without one are null).
 extern const TSoundProcTable AVXForms;
 
+// PeakStereo's forms: SoundProcsSSE.cpp (four lanes, eight frames a step) and SoundProcsAVX.cpp
+// (eight lanes, sixteen frames a step); the load-time selection picks one for PeakStereo.
+void PeakStereoSSE(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR);
+void PeakStereoAVX(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR);
+
 // Copies every non-null slot of Forms over Table.
 void OverlayForms(TSoundProcTable& Table, const TSoundProcTable& Forms);
 

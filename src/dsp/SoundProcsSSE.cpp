@@ -1,5 +1,5 @@
 // The SSE forms (four single lanes: two stereo frames or four mono samples a vector), the SSE2
-// forms of the two double-precision resamplers, and PeakStereo, which has this form only.
+// forms of the two double-precision resamplers, and the SSE form of PeakStereo.
 // Ramped gains are computed as Gain + k x Step from a lane counter rather than accumulated, so a
 // long block keeps single-precision accuracy to its end; the counter is exact up to 2^24 frames.
 // Every loop reads a vector before it writes it, so Source may be Dest.
@@ -326,10 +326,7 @@ const TSoundProcTable SSE2Forms = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, UpsampleStereo2xSSE2, DownsampleStereo2xSSE2,
 };
 
-}  // namespace soundprocs
-
-void PeakStereo(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR) {
-  using namespace soundprocs;
+void PeakStereoSSE(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR) {
   float MaxL = 0.0f, MaxR = 0.0f;
   const uintptr_t Address = reinterpret_cast<uintptr_t>(Buffer);
   const bool FrameAligned = (Address & 7) == 0;
@@ -359,3 +356,5 @@ void PeakStereo(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR
   PeakL = MaxL;
   PeakR = MaxR;
 }
+
+}  // namespace soundprocs

@@ -9,9 +9,6 @@
 namespace balance {
 namespace {
 
-// A limited ramp ending this close to zero ends on zero (the threshold of SetupGainRamp).
-constexpr float kRampSnapThreshold = 0x1p-24f;
-
 static_assert(std::atomic<float>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free,
               "shared words must be single lock-free 32-bit words");
 
@@ -53,8 +50,10 @@ void TBalanceEffect::ApplyGainLaw() {
 void TBalanceEffect::RequestReset() { ResetRequested.store(1, std::memory_order_relaxed); }
 
 void TBalanceEffect::Render(const float* Source, float* Dest, int32_t Length, float MaxGainStep) {
+  // The caller's control words come back on return; flushing costs one MXCSR write, none when
+  // the caller already flushes.
   TFpuStateGuard CallerFpuState;
-  EnableFlushDenormals();
+  CallerFpuState.EnableFlushDenormals();
 
   // A plain load first: the locked exchange is paid only when a reset is pending.
   if (ResetRequested.load(std::memory_order_relaxed) && ResetRequested.exchange(0, std::memory_order_relaxed))
@@ -92,7 +91,7 @@ void TBalanceEffect::SetupEmptyRamps() {
     StartGain[i] = CurrentGain[i];
     Step[i] = 0.0f;
     const float Change = TargetGain[i].load(std::memory_order_relaxed) - StartGain[i];
-    if (Change != 0.0f && std::fabs(CurrentGain[i]) < kRampSnapThreshold) CurrentGain[i] = 0.0f;
+    if (Change != 0.0f && std::fabs(CurrentGain[i]) < kGainSnapThreshold) CurrentGain[i] = 0.0f;
   }
 }
 
