@@ -1,0 +1,193 @@
+// The real module under Windows: loaded from the shared folder, its exports resolved by name,
+// text drawn through the font object, the animation timer ticking on the interface thread through
+// its message-only window, and the worker pool running bands on several threads.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FontCacheApi.h"
+
+namespace {
+
+struct Module {
+  HMODULE Handle = nullptr;
+  FcAcquireFontFn AcquireFont = nullptr;
+  FcAcquireThreadBankFn AcquireBank = nullptr;
+  FcAcquireAnimTimerFn AcquireTimer = nullptr;
+  FcCleanUpFn CleanUp = nullptr;
+  FcGetStatsFn GetStats = nullptr;
+  Module() {
+    std::string path = std::string("Z:") + VP_SHARED_DIST_DIR + "/RivizIdorOvevo.dll";
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    Handle = LoadLibraryA(path.c_str());
+    if (!Handle) return;
+    AcquireFont = reinterpret_cast<FcAcquireFontFn>(GetProcAddress(Handle, "FontCache_AcquireFont"));
+    AcquireBank = reinterpret_cast<FcAcquireThreadBankFn>(GetProcAddress(Handle, "AcquireSharedThreadBank"));
+    AcquireTimer = reinterpret_cast<FcAcquireAnimTimerFn>(GetProcAddress(Handle, "AcquireSharedAnimTimer"));
+    CleanUp = reinterpret_cast<FcCleanUpFn>(GetProcAddress(Handle, "FontCache_CleanUp"));
+    GetStats = reinterpret_cast<FcGetStatsFn>(GetProcAddress(Handle, "FontCache_GetStats"));
+  }
+};
+
+Module& TheModule() {
+  static Module m;
+  return m;
+}
+
+TEST(FontCacheModule, LoadsFromTheSharedFolderWithEveryExport) {
+  Module& m = TheModule();
+  ASSERT_NE(m.Handle, nullptr) << GetLastError();
+  EXPECT_NE(m.AcquireFont, nullptr);
+  EXPECT_NE(m.AcquireBank, nullptr);
+  EXPECT_NE(m.AcquireTimer, nullptr);
+  EXPECT_NE(m.CleanUp, nullptr);
+  EXPECT_NE(m.GetStats, nullptr);
+}
+
+TEST(FontCacheModule, DrawsTextThroughTheFontObject) {
+  Module& m = TheModule();
+  ASSERT_NE(m.AcquireFont, nullptr);
+  FcFontDesc d{};
+  d.Height = 16;
+  d.Aspect = 1;
+  d.Sharpness = 1;
+  d.Filter = FC_FILTER_DEFAULT;
+  d.Hinting = FC_HINTING_DEFAULT;
+  FcFont* font = m.AcquireFont("Z:\\usr\\share\\fonts\\truetype\\open-sans\\OpenSans-Regular.ttf", &d);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->Ops->GetSource(font, nullptr, 0), 1);
+  FcMetrics metrics{};
+  font->Ops->GetMetrics(font, &metrics);
+  EXPECT_GT(metrics.XHeight, 5);
+  std::vector<uint32_t> pixels(100 * 30, 0);
+  const char16_t text[] = u"Module";
+  FcTextCommand c{};
+  c.Pixels = reinterpret_cast<uint8_t*>(pixels.data());
+  c.Stride = 400;
+  c.ClipWidth = c.BitmapWidth = 100;
+  c.ClipHeight = c.BitmapHeight = 30;
+  c.Right = 100;
+  c.Bottom = 30;
+  c.Text = reinterpret_cast<const uint16_t*>(text);
+  c.Color = 0xFFFFFF;
+  c.Alpha = 256;
+  c.Flags = FC_TF_VCENTER | FC_TF_RESULT_BOX;
+  c.YSpacing = 1;
+  c.MaxXSpacing = 8;
+  EXPECT_EQ(font->Ops->Execute(font, &c), 1);
+  int inked = 0;
+  for (uint32_t p : pixels) inked += (p >> 24) != 0;
+  EXPECT_GT(inked, 50);
+  EXPECT_GT(c.Right - c.Left, 30);
+  FcStats stats{};
+  m.GetStats(&stats);
+  EXPECT_GT(stats.CachedGlyphs, 0u);
+  font->Ops->Free(font);
+  m.CleanUp();
+}
+
+struct TickLog {
+  FcAnimTimer* Timer;
+  DWORD Thread = 0;
+  bool WrongThread = false;
+  int Calls = 0, Ticks = 0;
+  static void FC_API Callback(void* self) {
+    auto* log = static_cast<TickLog*>(self);
+    if (GetCurrentThreadId() != log->Thread) log->WrongThread = true;
+    ++log->Calls;
+    log->Ticks += log->Timer->Ops->TicksDue(log->Timer);
+  }
+  static void FC_API StopsItself(void* self) {
+    auto* log = static_cast<TickLog*>(self);
+    ++log->Calls;
+    log->Timer->Ops->UnregisterAnim(log->Timer, &TickLog::StopsItself, self);
+  }
+};
+
+void PumpMessagesFor(int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
+TEST(FontCacheModule, AnimationTimerTicksOnTheInterfaceThreadAtTheInterval) {
+  Module& m = TheModule();
+  ASSERT_NE(m.AcquireTimer, nullptr);
+  FcAnimTimer* timer = m.AcquireTimer();
+  ASSERT_NE(timer, nullptr);
+  timer->Ops->SetInterval(timer, 25);
+  EXPECT_EQ(timer->Ops->Interval(timer), 25);
+  TickLog log{timer, GetCurrentThreadId()};
+  TickLog self{timer, GetCurrentThreadId()};
+  EXPECT_EQ(timer->Ops->RegisterAnim(timer, &TickLog::Callback, &log), 1);
+  EXPECT_EQ(timer->Ops->RegisterAnim(timer, &TickLog::StopsItself, &self), 1);
+  const auto start = std::chrono::steady_clock::now();
+  PumpMessagesFor(1000);
+  const double elapsed =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(log.WrongThread);
+  EXPECT_EQ(self.Calls, 1);  // unregistered itself on its first call, safely
+  // Late ticks coalesce into one call, but TicksDue accounts for every interval.
+  EXPECT_GE(log.Calls, 10);
+  EXPECT_LE(log.Calls, int(elapsed / 25) + 1);
+  EXPECT_NEAR(double(log.Ticks), elapsed / 25, elapsed / 25 * 0.25 + 2);
+  // Released with a registration left: nothing calls it afterwards.
+  timer->Ops->Release(timer);
+  const int callsAtRelease = log.Calls;
+  PumpMessagesFor(150);
+  EXPECT_EQ(log.Calls, callsAtRelease);
+}
+
+struct BandThreads {
+  std::atomic<int> Arrived{0};
+  int Want = 0;
+  std::atomic<bool> Met{true};
+  std::atomic<int> Runs{0};
+  std::vector<DWORD> Threads;
+  static void FC_API Band(void* ctx, int32_t band, int32_t) {
+    auto* b = static_cast<BandThreads*>(ctx);
+    b->Threads[band] = GetCurrentThreadId();
+    b->Runs.fetch_add(1);
+    b->Arrived.fetch_add(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (b->Arrived.load() < b->Want)
+      if (std::chrono::steady_clock::now() > deadline) {
+        b->Met = false;
+        break;
+      }
+  }
+};
+
+TEST(FontCacheModule, WorkerPoolRunsBandsInParallelAndJoins) {
+  Module& m = TheModule();
+  ASSERT_NE(m.AcquireBank, nullptr);
+  FcThreadBank* bank = m.AcquireBank(1);
+  ASSERT_NE(bank, nullptr);
+  const int workers = bank->Ops->WorkerCount(bank);
+  EXPECT_EQ(workers, int(std::thread::hardware_concurrency()) > 0 ? std::min<int>(64, std::thread::hardware_concurrency()) : 1);
+  FcJob* job = bank->Ops->CreateJob(bank);
+  ASSERT_NE(job, nullptr);
+  BandThreads b;
+  b.Want = workers;
+  b.Threads.resize(workers);
+  EXPECT_EQ(job->Ops->Run(job, &BandThreads::Band, &b, workers), workers);
+  EXPECT_EQ(b.Runs.load(), workers);  // all done when Run returns
+  EXPECT_TRUE(b.Met);
+  EXPECT_EQ(int(std::set<DWORD>(b.Threads.begin(), b.Threads.end()).size()), workers);
+  job->Ops->Release(job);
+  bank->Ops->Release(bank);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The shared animation timer's dispatch core (on a test clock) and the worker pool, including the
+// module's binary objects. Also run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "AnimTimer.h"
+#include "FontCacheModule.h"
+#include "WorkerPool.h"
+
+namespace {
+
+using fontcache::AnimTimerCore;
+
+struct TestClock {
+  int64_t Now = 1000;
+  AnimTimerCore::Clock Fn() { return [this] { return Now; }; }
+};
+
+// A registration target that records its calls and can act from inside its callback.
+struct Probe {
+  AnimTimerCore* Core = nullptr;
+  int Calls = 0;
+  std::vector<int> Ticks;
+  std::function<void(Probe&)> OnCall;
+  static void FC_API Callback(void* self) {
+    auto* p = static_cast<Probe*>(self);
+    ++p->Calls;
+    p->Ticks.push_back(p->Core->TicksDue());
+    if (p->OnCall) p->OnCall(*p);
+  }
+  static void FC_API Other(void* self) { ++static_cast<Probe*>(self)->Calls; }
+};
+
+TEST(FontCacheAnimTimer, CallsOncePerIntervalAndCountsElapsedIntervals) {
+  TestClock clock;
+  AnimTimerCore core(clock.Fn(), 20);
+  Probe p;
+  p.Core = &core;
+  EXPECT_EQ(core.Register(&Probe::Callback, &p), 1);
+  EXPECT_EQ(core.Register(&Probe::Callback, &p), 2);
+  EXPECT_EQ(core.Register(nullptr, &p), 0);
+  EXPECT_EQ(core.Dispatch(), 0);  // no interval yet
+  clock.Now += 19;
+  EXPECT_EQ(core.Dispatch(), 0);
+  clock.Now += 1;
+  EXPECT_EQ(core.Dispatch(), 1);
+  EXPECT_EQ(core.Dispatch(), 0);  // once per interval
+  clock.Now += 65;                // a late tick: 3 more intervals, one call
+  EXPECT_EQ(core.Dispatch(), 1);
+  EXPECT_EQ(p.Ticks, (std::vector<int>{1, 3}));
+  core.SetInterval(50);
+  EXPECT_EQ(core.Interval(), 50);
+  clock.Now += 49;
+  EXPECT_EQ(core.Dispatch(), 0);
+  clock.Now += 1;
+  EXPECT_EQ(core.Dispatch(), 1);
+  EXPECT_EQ(p.Ticks.back(), 1);
+  core.SetInterval(0);
+  EXPECT_EQ(core.Interval(), 1);
+}
+
+TEST(FontCacheAnimTimer, CallbacksMayChangeTheListWhileItIsDispatched) {
+  TestClock clock;
+  AnimTimerCore core(clock.Fn(), 10);
+  Probe self, before, after, added, victim;
+  for (Probe* p : {&self, &before, &after, &added, &victim}) p->Core = &core;
+  // `self` stops its own effect, adds `added` and removes `victim` (registered after it).
+  self.OnCall = [&](Probe& me) {
+    EXPECT_TRUE(core.Unregister(&Probe::Callback, &me));
+    EXPECT_FALSE(core.Unregister(&Probe::Callback, &me));
+    EXPECT_EQ(core.Register(&Probe::Callback, &added), 1);
+    EXPECT_TRUE(core.UnregisterAll(&victim));
+  };
+  core.Register(&Probe::Callback, &before);
+  core.Register(&Probe::Callback, &self);
+  core.Register(&Probe::Callback, &victim);
+  core.Register(&Probe::Other, &victim);
+  core.Register(&Probe::Callback, &after);
+  clock.Now += 10;
+  EXPECT_EQ(core.Dispatch(), 3);  // before, self, after
+  EXPECT_EQ(before.Calls, 1);
+  EXPECT_EQ(self.Calls, 1);
+  EXPECT_EQ(victim.Calls, 0);
+  EXPECT_EQ(after.Calls, 1);
+  EXPECT_EQ(added.Calls, 0);  // joins on the next tick
+  EXPECT_EQ(core.Count(), 3);
+  clock.Now += 10;
+  EXPECT_EQ(core.Dispatch(), 3);
+  EXPECT_EQ(self.Calls, 1);
+  EXPECT_EQ(added.Calls, 1);
+  EXPECT_EQ(added.Ticks, std::vector<int>{1});
+}
+
+TEST(FontCacheAnimTimer, UnregisterThenRegisterInOneCallbackAndNestedDispatch) {
+  TestClock clock;
+  AnimTimerCore core(clock.Fn(), 10);
+  Probe p;
+  p.Core = &core;
+  p.OnCall = [&](Probe& me) {
+    EXPECT_EQ(core.Dispatch(), 0);  // a nested dispatch (a modal loop inside a callback) does nothing
+    core.Unregister(&Probe::Callback, &me);
+    EXPECT_EQ(core.Register(&Probe::Callback, &me), 1);
+  };
+  core.Register(&Probe::Callback, &p);
+  for (int i = 0; i < 3; ++i) {
+    clock.Now += 10;
+    core.Dispatch();
+  }
+  EXPECT_EQ(p.Calls, 3);
+  EXPECT_EQ(core.Count(), 1);
+  EXPECT_FALSE(core.UnregisterAll(nullptr));
+}
+
+TEST(FontCacheAnimTimer, SharedTimerIsOneObjectAndReleaseWithRegistrationsIsSafe) {
+  FcAnimTimer* a = fontcache::AcquireAnimTimer();
+  FcAnimTimer* b = fontcache::AcquireAnimTimer();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, b);
+  Probe p;
+  EXPECT_EQ(a->Ops->RegisterAnim(a, &Probe::Other, &p), 1);
+  EXPECT_EQ(a->Ops->RegisterAnim(a, &Probe::Other, &p), 2);
+  a->Ops->SetInterval(a, 5);
+  EXPECT_EQ(a->Ops->Interval(a), 5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(12));
+  EXPECT_EQ(a->Ops->Pump(a), 1);
+  EXPECT_EQ(p.Calls, 1);
+  // From another thread the timer refuses to act: callbacks belong to the interface thread.
+  std::thread([a] { EXPECT_EQ(a->Ops->RegisterAnim(a, &Probe::Other, nullptr), 0); }).join();
+  b->Ops->Release(b);
+  a->Ops->Release(a);  // registrations left: dropped with the timer
+  FcAnimTimer* c = fontcache::AcquireAnimTimer();
+  EXPECT_EQ(c->Ops->AnimCount(c), 0);
+  c->Ops->Release(c);
+}
+
+struct Releaser {
+  FcAnimTimer* Timer;
+  int Calls = 0;
+  static void FC_API Callback(void* self) {
+    auto* r = static_cast<Releaser*>(self);
+    ++r->Calls;
+    r->Timer->Ops->Release(r->Timer);
+  }
+};
+
+TEST(FontCacheAnimTimer, ReleaseFromInsideACallbackIsSafe) {
+  FcAnimTimer* t = fontcache::AcquireAnimTimer();
+  Releaser r{t};
+  Probe other;
+  t->Ops->SetInterval(t, 1);
+  t->Ops->RegisterAnim(t, &Releaser::Callback, &r);
+  t->Ops->RegisterAnim(t, &Probe::Other, &other);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  t->Ops->Pump(t);  // the timer is freed after this dispatch returns
+  EXPECT_EQ(r.Calls, 1);
+  EXPECT_EQ(other.Calls, 1);
+  FcAnimTimer* fresh = fontcache::AcquireAnimTimer();
+  EXPECT_EQ(fresh->Ops->AnimCount(fresh), 0);
+  fresh->Ops->Release(fresh);
+}
+
+struct BandLog {
+  std::vector<std::atomic<int>> Runs;
+  std::atomic<int> Arrived{0};
+  int WaitFor = 0;
+  std::atomic<bool> AllMet{true};
+  explicit BandLog(int bands) : Runs(bands) {}
+  static void FC_API Band(void* ctx, int32_t band, int32_t bands) {
+    auto* log = static_cast<BandLog*>(ctx);
+    log->Runs[band].fetch_add(1);
+    // A barrier: with WaitFor bands running at the same time every one of them gets past it.
+    log->Arrived.fetch_add(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (log->Arrived.load() < log->WaitFor) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        log->AllMet = false;
+        break;
+      }
+      std::this_thread::yield();
+    }
+  }
+};
+
+TEST(FontCacheWorkerPool, RunsEveryBandOnceInParallelAndJoins) {
+  fontcache::WorkerPool pool(4);
+  EXPECT_EQ(pool.Workers(), 4);
+  BandLog log(4);
+  log.WaitFor = 4;  // only possible when all four bands run at once
+  EXPECT_EQ(pool.Run(&BandLog::Band, &log, 4), 4);
+  EXPECT_TRUE(log.AllMet);
+  for (auto& r : log.Runs) EXPECT_EQ(r.load(), 1);
+  // More bands than workers, repeatedly: each exactly once per run.
+  for (int round = 0; round < 50; ++round) {
+    BandLog many(37);
+    EXPECT_EQ(pool.Run(&BandLog::Band, &many, 37), 37);
+    for (auto& r : many.Runs) ASSERT_EQ(r.load(), 1);
+  }
+  EXPECT_EQ(pool.Run(nullptr, nullptr, 3), 0);
+  EXPECT_EQ(pool.Run(&BandLog::Band, &log, 0), 0);
+}
+
+struct Nested {
+  fontcache::WorkerPool* Pool;
+  std::atomic<int> Inner{0};
+  static void FC_API InnerBand(void* ctx, int32_t, int32_t) { static_cast<Nested*>(ctx)->Inner.fetch_add(1); }
+  static void FC_API OuterBand(void* ctx, int32_t, int32_t) {
+    auto* n = static_cast<Nested*>(ctx);
+    n->Pool->Run(&InnerBand, n, 3);
+  }
+};
+
+TEST(FontCacheWorkerPool, NestedAndConcurrentSubmissionsComplete) {
+  fontcache::WorkerPool pool(3);
+  Nested n{&pool};
+  EXPECT_EQ(pool.Run(&Nested::OuterBand, &n, 4), 4);
+  EXPECT_EQ(n.Inner.load(), 12);
+  std::vector<std::thread> painters;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t)
+    painters.emplace_back([&] {
+      for (int i = 0; i < 20; ++i) {
+        BandLog log(5);
+        pool.Run(&BandLog::Band, &log, 5);
+        for (auto& r : log.Runs) wrong += r.load() != 1;
+      }
+    });
+  for (auto& t : painters) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(FontCacheWorkerPool, SharedBankIsSizedToTheMachineAndJobsKeepItAlive) {
+  FcThreadBank* bank = fontcache::AcquireThreadBank(1);
+  ASSERT_NE(bank, nullptr);
+  EXPECT_EQ(bank, fontcache::AcquireThreadBank(1));
+  bank->Ops->Release(bank);
+  const int workers = bank->Ops->WorkerCount(bank);
+  EXPECT_EQ(workers, fontcache::WorkerPool::DefaultWorkers());
+  FcJob* job = bank->Ops->CreateJob(bank);
+  bank->Ops->Release(bank);  // the job still holds the pool
+  BandLog log(workers);
+  EXPECT_EQ(job->Ops->Run(job, &BandLog::Band, &log, workers), workers);
+  for (auto& r : log.Runs) EXPECT_EQ(r.load(), 1);
+  job->Ops->Release(job);
+}
+
+}  // namespace
