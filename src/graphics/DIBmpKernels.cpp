@@ -1,8 +1,12 @@
 // Row kernels of the bitmap transfers: copies between depths, opaque alpha, composition.
 #include "DIBmpKernels.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "DSP_IPP.h"
 
@@ -180,34 +184,154 @@ inline void OverPixel(const uint8_t* S, uint8_t* D, int32_t Scale) {
   for (int I = 0; I < 4; ++I) D[I] = static_cast<uint8_t>(std::min(SS[I] + (((D[I] + 1) * Keep) >> 8), 255));
 }
 
-template <class PixelOp>
-void TwoAtATime(const uint8_t* Src, int32_t SrcStride, uint8_t* Dst, int32_t DstStride, int32_t Width,
-                int32_t Height, PixelOp Op) {
-  for (int32_t Y = 0; Y < Height; ++Y) {
-    const uint8_t* S = Src + static_cast<intptr_t>(Y) * SrcStride;
-    uint8_t* D = Dst + static_cast<intptr_t>(Y) * DstStride;
-    int32_t X = 0;
-    for (; X + 2 <= Width; X += 2) {
-      Op(S + 4 * X, D + 4 * X);
-      Op(S + 4 * X + 4, D + 4 * X + 4);
-    }
-    if (X < Width) Op(S + 4 * X, D + 4 * X);
+// One blend of a row: Alpha < 0 fades by min(|Alpha|, 256), else source-over scaled by min(Alpha, 256).
+struct TRowBlend {
+  bool Fade;
+  int32_t Factor;
+};
+
+TRowBlend BlendOf(int32_t Alpha) {
+  if (Alpha < 0) return {true, static_cast<int32_t>(std::min(-static_cast<int64_t>(Alpha), int64_t{256}))};
+  return {false, std::min(Alpha, 256)};
+}
+
+void ScalarPixels(const uint8_t* S, uint8_t* D, int32_t Count, TRowBlend B) {
+  for (int32_t X = 0; X < Count; ++X) {
+    if (B.Fade) FadePixel(S + 4 * X, D + 4 * X, B.Factor);
+    else OverPixel(S + 4 * X, D + 4 * X, B.Factor);
   }
+}
+
+// The vector rows work on 16-bit lanes, where both rules stay exact:
+//   fade: d + ((s - d) * A) asr 8 = (d * (256 - A) + s * A) shr 8, since d * 256 is a multiple of
+//         256; the sum is at most 255 * 256, so it fits an unsigned 16-bit lane;
+//   over: (s * Scale) shr 8 is the high half of (s shl 8) * Scale, ((d + 1) * (255 - sA)) shr 8
+//         fits, and the unsigned saturation of the final pack is the min(..., 255).
+// Each rule is its own loop so that no choice is made per pixel.
+enum class TRule { Fade, ScaledOver, Over };
+
+template <TRule Rule>
+void Sse2RowOf(const uint8_t* S, uint8_t* D, int32_t Width, TRowBlend B) {
+  const __m128i Zero = _mm_setzero_si128();
+  const __m128i Factor = _mm_set1_epi16(static_cast<int16_t>(B.Factor));
+  const __m128i Rest = _mm_set1_epi16(static_cast<int16_t>(256 - B.Factor));
+  const __m128i One = _mm_set1_epi16(1), Max = _mm_set1_epi16(255);
+  auto Blend = [&](__m128i SHigh, __m128i D16) {
+    if constexpr (Rule == TRule::Fade) {
+      const __m128i S16 = _mm_srli_epi16(SHigh, 8);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(D16, Rest), _mm_mullo_epi16(S16, Factor)), 8);
+    } else {
+      const __m128i S16 = Rule == TRule::ScaledOver ? _mm_mulhi_epu16(SHigh, Factor) : _mm_srli_epi16(SHigh, 8);
+      const __m128i SA = _mm_shufflehi_epi16(_mm_shufflelo_epi16(S16, 0xFF), 0xFF);
+      const __m128i Kept = _mm_mullo_epi16(_mm_add_epi16(D16, One), _mm_sub_epi16(Max, SA));
+      return _mm_add_epi16(S16, _mm_srli_epi16(Kept, 8));
+    }
+  };
+  int32_t X = 0;
+  for (; X + 4 <= Width; X += 4) {
+    const __m128i VS = _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + 4 * X));
+    const __m128i VD = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + 4 * X));
+    // Source bytes in the high halves of the lanes (s shl 8), target bytes in the low halves.
+    const __m128i Lo = Blend(_mm_unpacklo_epi8(Zero, VS), _mm_unpacklo_epi8(VD, Zero));
+    const __m128i Hi = Blend(_mm_unpackhi_epi8(Zero, VS), _mm_unpackhi_epi8(VD, Zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(D + 4 * X), _mm_packus_epi16(Lo, Hi));
+  }
+  ScalarPixels(S + 4 * X, D + 4 * X, Width - X, B);
+}
+
+void Sse2Row(const uint8_t* S, uint8_t* D, int32_t Width, TRowBlend B) {
+  if (B.Fade) Sse2RowOf<TRule::Fade>(S, D, Width, B);
+  else if (B.Factor < 256) Sse2RowOf<TRule::ScaledOver>(S, D, Width, B);
+  else Sse2RowOf<TRule::Over>(S, D, Width, B);
+}
+
+// The same lanes eight pixels at a time; unpacking and packing stay within 128-bit halves, so
+// the byte order comes back unchanged.
+template <TRule Rule>
+__attribute__((target("avx2"))) inline __m256i Avx2Blend(__m256i SHigh, __m256i D16, __m256i Factor, __m256i Rest) {
+  if constexpr (Rule == TRule::Fade) {
+    const __m256i S16 = _mm256_srli_epi16(SHigh, 8);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(D16, Rest), _mm256_mullo_epi16(S16, Factor)), 8);
+  } else {
+    const __m256i S16 = Rule == TRule::ScaledOver ? _mm256_mulhi_epu16(SHigh, Factor) : _mm256_srli_epi16(SHigh, 8);
+    const __m256i SA = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(S16, 0xFF), 0xFF);
+    const __m256i Kept = _mm256_mullo_epi16(_mm256_add_epi16(D16, _mm256_set1_epi16(1)),
+                                            _mm256_sub_epi16(_mm256_set1_epi16(255), SA));
+    return _mm256_add_epi16(S16, _mm256_srli_epi16(Kept, 8));
+  }
+}
+
+template <TRule Rule>
+__attribute__((target("avx2"))) void Avx2RowOf(const uint8_t* S, uint8_t* D, int32_t Width, TRowBlend B) {
+  const __m256i Zero = _mm256_setzero_si256();
+  const __m256i Factor = _mm256_set1_epi16(static_cast<int16_t>(B.Factor));
+  const __m256i Rest = _mm256_set1_epi16(static_cast<int16_t>(256 - B.Factor));
+  int32_t X = 0;
+  for (; X + 8 <= Width; X += 8) {
+    const __m256i VS = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(S + 4 * X));
+    const __m256i VD = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(D + 4 * X));
+    const __m256i Lo = Avx2Blend<Rule>(_mm256_unpacklo_epi8(Zero, VS), _mm256_unpacklo_epi8(VD, Zero), Factor, Rest);
+    const __m256i Hi = Avx2Blend<Rule>(_mm256_unpackhi_epi8(Zero, VS), _mm256_unpackhi_epi8(VD, Zero), Factor, Rest);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(D + 4 * X), _mm256_packus_epi16(Lo, Hi));
+  }
+  Sse2RowOf<Rule>(S + 4 * X, D + 4 * X, Width - X, B);
+}
+
+__attribute__((target("avx2"))) void Avx2Row(const uint8_t* S, uint8_t* D, int32_t Width, TRowBlend B) {
+  if (B.Fade) Avx2RowOf<TRule::Fade>(S, D, Width, B);
+  else if (B.Factor < 256) Avx2RowOf<TRule::ScaledOver>(S, D, Width, B);
+  else Avx2RowOf<TRule::Over>(S, D, Width, B);
+}
+
+using TRowKernel = void (*)(const uint8_t*, uint8_t*, int32_t, TRowBlend);
+
+TRowKernel KernelOf(TAlphaDrawForm Form) {
+  if (Form == TAlphaDrawForm::Avx2 && HasAvx2Form()) return Avx2Row;
+  if (Form == TAlphaDrawForm::Scalar) return ScalarPixels;
+  return Sse2Row;
+}
+
+// Whether the memory spans of the two areas meet (either stride may be negative).
+bool AreasOverlap(const uint8_t* Src, int32_t SrcStride, const uint8_t* Dst, int32_t DstStride, int32_t Width,
+                  int32_t Height) {
+  const intptr_t RowBytes = intptr_t{4} * Width;
+  auto Span = [&](const uint8_t* First, int32_t Stride) {
+    const uint8_t* Last = First + static_cast<intptr_t>(Height - 1) * Stride;
+    const std::less<const uint8_t*> Less;
+    return std::pair<const uint8_t*, const uint8_t*>{Less(Last, First) ? Last : First,
+                                                     (Less(Last, First) ? First : Last) + RowBytes};
+  };
+  const auto [S0, S1] = Span(Src, SrcStride);
+  const auto [D0, D1] = Span(Dst, DstStride);
+  return std::less<const uint8_t*>()(S0, D1) && std::less<const uint8_t*>()(D0, S1);
 }
 
 }  // namespace
 
+bool HasAvx2Form() {
+  // The compiler's processor query reports AVX2 only when the system also saves the YMM state.
+  static const bool Has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return Has;
+}
+
+void AlphaDraw32With(TAlphaDrawForm Form, const uint8_t* Src, int32_t SrcStride, uint8_t* Dst, int32_t DstStride,
+                     int32_t Width, int32_t Height, int32_t Alpha) {
+  if (Width <= 0 || Height <= 0 || Alpha == 0) return;
+  const TRowBlend Blend = BlendOf(Alpha);
+  const TRowKernel Kernel = KernelOf(Form);
+  for (int32_t Y = 0; Y < Height; ++Y)
+    Kernel(Src + static_cast<intptr_t>(Y) * SrcStride, Dst + static_cast<intptr_t>(Y) * DstStride, Width, Blend);
+}
+
 void AlphaDraw32(const uint8_t* Src, int32_t SrcStride, uint8_t* Dst, int32_t DstStride, int32_t Width,
                  int32_t Height, int32_t Alpha) {
   if (Width <= 0 || Height <= 0 || Alpha == 0) return;
-  if (Alpha < 0) {
-    const int32_t A = std::min(-static_cast<int64_t>(Alpha), int64_t{256});
-    TwoAtATime(Src, SrcStride, Dst, DstStride, Width, Height, [A](const uint8_t* S, uint8_t* D) { FadePixel(S, D, A); });
-    return;
-  }
-  const int32_t Scale = std::min(Alpha, 256);
-  TwoAtATime(Src, SrcStride, Dst, DstStride, Width, Height,
-             [Scale](const uint8_t* S, uint8_t* D) { OverPixel(S, D, Scale); });
+  const TAlphaDrawForm Form = AreasOverlap(Src, SrcStride, Dst, DstStride, Width, Height) ? TAlphaDrawForm::Scalar
+                                                                                         : TAlphaDrawForm::Avx2;
+  AlphaDraw32With(Form, Src, SrcStride, Dst, DstStride, Width, Height, Alpha);
 }
 
 }  // namespace dibkernels

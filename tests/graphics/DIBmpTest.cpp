@@ -1,5 +1,6 @@
 // Bitmap storage, sharing, addressing, pixel modes, transfers, conversion, rescaling and the pool.
 #include "DIBmp.h"
+#include "DIBmpKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -526,6 +527,48 @@ TEST(DIBAlphaDraw, MatchesTheCompositionRules) {
         }
     }
   }
+}
+
+// Every vector form against the per-byte rules on random pixels, for every alpha from -260 to 260,
+// on widths that reach each form's tail paths. Buffers are sized exactly (rows abut), so a form
+// that reads or writes past the area is caught by the address checker.
+TEST(DIBAlphaDraw, VectorFormsMatchTheRulesByteForByte) {
+  uint32_t Seed = 12345;
+  auto Next = [&Seed] {
+    Seed = Seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(Seed >> 23);
+  };
+  const dibkernels::TAlphaDrawForm Forms[] = {dibkernels::TAlphaDrawForm::Scalar, dibkernels::TAlphaDrawForm::Sse2,
+                                              dibkernels::TAlphaDrawForm::Avx2};
+  for (int32_t Width : {1, 3, 5, 12, 29}) {
+    const int32_t Height = 2, Stride = 4 * Width;
+    std::vector<uint8_t> Src(static_cast<size_t>(Stride) * Height), Before(Src.size());
+    for (int32_t Alpha = -260; Alpha <= 260; ++Alpha) {
+      for (uint8_t& B : Src) B = Next();
+      for (uint8_t& B : Before) B = Next();
+      // Some fully opaque and fully transparent source pixels, where the rules have their edges.
+      Src[3] = 255;
+      Src[Src.size() - 1] = 0;
+      std::vector<uint8_t> Want = Before;
+      for (size_t P = 0; P < Src.size(); P += 4) RefAlphaDraw(&Src[P], &Want[P], Alpha);
+      for (auto Form : Forms) {
+        std::vector<uint8_t> Dst = Before;
+        dibkernels::AlphaDraw32With(Form, Src.data(), Stride, Dst.data(), Stride, Width, Height, Alpha);
+        ASSERT_EQ(Dst, Want) << "form " << int(Form) << " width " << Width << " alpha " << Alpha;
+      }
+    }
+  }
+}
+
+// A bitmap drawn onto itself one pixel to the right smears pixel by pixel, left to right, as the
+// per-pixel rule does; a vector form reading ahead of its own writes would not.
+TEST(DIBAlphaDraw, OverlappingAreasKeepPixelOrder) {
+  TDIB Bmp(12, 1, 32, true);
+  FillPattern(Bmp, 7);
+  std::vector<uint8_t> Want = Bytes(Bmp);
+  for (int32_t X = 0; X + 1 < 12; ++X) RefAlphaDraw(&Want[4 * X], &Want[4 * X + 4], -128);
+  Bmp.AlphaDraw(&Bmp, 1, 0, -128, TRect{0, 0, 11, 1});
+  EXPECT_EQ(Bytes(Bmp), Want);
 }
 
 TEST(DIBAlphaDraw, TransparentKeepsAndOpaqueReplaces) {

@@ -71,6 +71,29 @@ TEST_P(IppiCopyForms, EveryRoutineMatchesThePerPixelReference) {
   }
 }
 
+// Rows without padding on both sides are copied as one long row; in buffers of exactly the image's
+// size, the address checker catches a vector step that reads or writes past the last pixel.
+TEST_P(IppiCopyForms, UnpaddedImagesInExactlySizedBuffers) {
+  for (const auto& Case : CopyCases())
+    for (int Width : {1, 8, 11, 12, 19, 33})
+      for (int Height : {1, 3}) {
+        SCOPED_TRACE(std::string(Case.Name) + " " + std::to_string(Width) + "x" + std::to_string(Height));
+        const size_t Pixels = size_t(Width) * Height;
+        std::vector<uint8_t> Src(Pixels * Case.SrcChannels), Dst(Pixels * Case.DstChannels);
+        for (size_t K = 0; K < Src.size(); ++K) Src[K] = uint8_t(K * 37 + 5);
+        for (size_t K = 0; K < Dst.size(); ++K) Dst[K] = uint8_t(K * 11 + 200);
+        const std::vector<uint8_t> Before = Dst;
+        const int ChannelOffset = Case.Routine == dovipp::ippiCopy_8u_C1C4R ? 1 : 0;
+        ASSERT_EQ(ippStsNoErr, Case.Routine(Src.data(), Width * Case.SrcChannels, Dst.data() + ChannelOffset,
+                                            Width * Case.DstChannels, {Width, Height}));
+        for (size_t P = 0; P < Pixels; ++P) {
+          uint8_t Expected[4];
+          Case.Reference(&Src[P * Case.SrcChannels], &Before[P * Case.DstChannels], Expected);
+          ASSERT_EQ(0, std::memcmp(Expected, &Dst[P * Case.DstChannels], size_t(Case.DstChannels))) << "pixel " << P;
+        }
+      }
+}
+
 TEST(IppiCopy, SetFillsEveryPixelAndNothingElse) {
   const Ipp8u Value[3] = {0x12, 0xFE, 0x80};
   for (const TGeometry& G : Geometries()) {

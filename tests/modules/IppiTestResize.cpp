@@ -207,6 +207,43 @@ TEST(IppiResize, NearestAndLinearAreExactForTheDocumentedConvention) {
     }
 }
 
+// Super-sampling where the coverages are multiples of a power of two (whole-pixel boxes, quarter
+// and half pixels) is exact: sum of W_y * W_x * p with the weights in 1/16384, rounded half up.
+// The cases reach odd widths, region offsets, weighted rows and columns, single-row or -column
+// boxes and a destination running past the source edge.
+TEST(IppiResize, SuperSamplingOfPowerOfTwoCoveragesIsExact) {
+  const TCase BoxCases[] = {
+      {4, {40, 12}, {8, 2, 30, 10}, {1, 1, 15, 5}, 0.5, 0.5, -3, 0},
+      {4, {40, 12}, {8, 0, 32, 12}, {0, 0, 16, 6}, 0.5, 0.5, -4, 0.25},       // rows weighted 1, 2, 1
+      {4, {20, 8}, {0, 0, 20, 8}, {0, 0, 12, 4}, 0.5, 0.5, 0, 0},             // past the right edge
+      {4, {41, 9}, {8, 0, 32, 9}, {0, 0, 15, 9}, 0.5, 1, -3.75, 0},           // columns weighted 1, 2, 1
+      {3, {48, 16}, {0, 0, 48, 16}, {0, 0, 24, 4}, 0.5, 0.25, 0, 0},
+      {1, {64, 5}, {0, 0, 64, 5}, {2, 0, 13, 5}, 0.25, 1, 2, 0},
+  };
+  uint32_t Seed = 300;
+  for (const TCase& C : BoxCases) {
+    SCOPED_TRACE(CaseName(C, IPPI_INTER_SUPER));
+    TRun Run(C, IPPI_INTER_SUPER, Seed++);
+    ASSERT_EQ(ippStsNoErr, Run.Status);
+    EXPECT_TRUE(Run.OnlyRegionWritten(C.DstRoi));
+    for (int Y = C.DstRoi.y; Y < C.DstRoi.y + C.DstRoi.height; ++Y) {
+      const auto Rows = RealTaps(IPPI_INTER_SUPER, AxisY(C), Y);
+      for (int X = C.DstRoi.x; X < C.DstRoi.x + C.DstRoi.width; ++X) {
+        const auto Columns = RealTaps(IPPI_INTER_SUPER, AxisX(C), X);
+        for (int Ch = 0; Ch < C.Channels; ++Ch) {
+          int64_t Sum = 0;
+          for (const TTap& R : Rows)
+            for (const TTap& Col : Columns)
+              Sum += std::llround(R.Weight * 16384) * std::llround(Col.Weight * 16384) *
+                     Run.Src.At(Col.Index, R.Index)[Ch];
+          ASSERT_EQ(int((Sum + (int64_t(1) << 27)) >> 28), Run.Dst.At(X, Y)[Ch])
+              << "pixel " << X << "," << Y << " channel " << Ch;
+        }
+      }
+    }
+  }
+}
+
 TEST(IppiResize, IdentityReproducesTheSourceInEveryMode) {
   for (int Channels : {1, 3, 4})
     for (int Mode : Modes)

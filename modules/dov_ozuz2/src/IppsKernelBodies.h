@@ -156,10 +156,22 @@ void VectorSlopeKernel(float* Dst, int Len, double Offset, double Slope) {
   }
 }
 
-void Set32Kernel(uint32_t Value, uint32_t* Dst, int Len) {
-  constexpr int PerVector = int(sizeof(I) / sizeof(uint32_t));
-  const I Pattern = V::Set1I(static_cast<int32_t>(Value));
-  int K = 0;
+// Elements to write one by one before Dst reaches a whole vector: wide stores that straddle
+// cache lines run at half speed once the data leaves the first-level cache. A pointer that is not
+// even element-aligned cannot get there and starts at once.
+template <class T>
+int ElementsToVectorAlignment(const T* Dst, int Len) {
+  const uintptr_t Address = reinterpret_cast<uintptr_t>(Dst);
+  if (Address % sizeof(T) != 0) return 0;
+  const int Head = int(((0 - Address) & (sizeof(I) - 1)) / sizeof(T));
+  return Head < Len ? Head : Len;
+}
+
+template <class T>
+void FillKernel(T Value, T* Dst, int Len, I Pattern) {
+  constexpr int PerVector = int(sizeof(I) / sizeof(T));
+  int K = ElementsToVectorAlignment(Dst, Len);
+  for (int H = 0; H < K; ++H) Dst[H] = Value;
   for (; K + 2 * PerVector <= Len; K += 2 * PerVector) {
     V::StoreI(Dst + K, Pattern);
     V::StoreI(Dst + K + PerVector, Pattern);
@@ -167,15 +179,12 @@ void Set32Kernel(uint32_t Value, uint32_t* Dst, int Len) {
   for (; K < Len; ++K) Dst[K] = Value;
 }
 
+void Set32Kernel(uint32_t Value, uint32_t* Dst, int Len) {
+  FillKernel(Value, Dst, Len, V::Set1I(static_cast<int32_t>(Value)));
+}
+
 void Set64Kernel(uint64_t Value, uint64_t* Dst, int Len) {
-  constexpr int PerVector = int(sizeof(I) / sizeof(uint64_t));
-  const I Pattern = V::Set1I64(static_cast<int64_t>(Value));
-  int K = 0;
-  for (; K + 2 * PerVector <= Len; K += 2 * PerVector) {
-    V::StoreI(Dst + K, Pattern);
-    V::StoreI(Dst + K + PerVector, Pattern);
-  }
-  for (; K < Len; ++K) Dst[K] = Value;
+  FillKernel(Value, Dst, Len, V::Set1I64(static_cast<int64_t>(Value)));
 }
 
 // e^x: x = n ln2 + r with |r| <= ln2/2, a degree-7 polynomial for e^r, then scaled by 2^n built in

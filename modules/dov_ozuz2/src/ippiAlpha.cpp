@@ -7,6 +7,7 @@
 // when the processor and the system support it; the results are the same bytes.
 #include <immintrin.h>
 
+#include <climits>
 #include <cstdint>
 
 #include "CpuFeatures.h"
@@ -87,22 +88,23 @@ inline Ipp8u Compose(int A, int B, TWeights W) {
   return ippi::SaturateToByte((A * W.A + B * W.B + WeightOne / 2) >> WeightBits);
 }
 
+// Bytes of both images are interleaved first, so one widening gives the (a, b) word pairs that
+// the multiply-add weighs; the byte order comes back unchanged through the two packs.
 void ComposeRow(const Ipp8u* A, const Ipp8u* B, Ipp8u* D, int Bytes, TWeights W) {
   const __m128i Pair = _mm_set1_epi32((W.B << 16) | W.A);
   const __m128i Round = _mm_set1_epi32(WeightOne / 2);
   const __m128i Zero = _mm_setzero_si128();
-  auto Sum4 = [&](__m128i A16, __m128i B16, bool High) {
-    const __m128i AB = High ? _mm_unpackhi_epi16(A16, B16) : _mm_unpacklo_epi16(A16, B16);
+  auto Sum4 = [&](__m128i AB) {
     return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(AB, Pair), Round), WeightBits);
+  };
+  auto Sum8 = [&](__m128i Interleaved) {
+    return _mm_packs_epi32(Sum4(_mm_unpacklo_epi8(Interleaved, Zero)), Sum4(_mm_unpackhi_epi8(Interleaved, Zero)));
   };
   int K = 0;
   for (; K + 16 <= Bytes; K += 16) {
     const __m128i VA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(A + K));
     const __m128i VB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(B + K));
-    const __m128i ALo = _mm_unpacklo_epi8(VA, Zero), AHi = _mm_unpackhi_epi8(VA, Zero);
-    const __m128i BLo = _mm_unpacklo_epi8(VB, Zero), BHi = _mm_unpackhi_epi8(VB, Zero);
-    const __m128i Lo = _mm_packs_epi32(Sum4(ALo, BLo, false), Sum4(ALo, BLo, true));
-    const __m128i Hi = _mm_packs_epi32(Sum4(AHi, BHi, false), Sum4(AHi, BHi, true));
+    const __m128i Lo = Sum8(_mm_unpacklo_epi8(VA, VB)), Hi = Sum8(_mm_unpackhi_epi8(VA, VB));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(D + K), _mm_packus_epi16(Lo, Hi));
   }
   for (; K < Bytes; ++K) D[K] = Compose(A[K], B[K], W);
@@ -110,49 +112,51 @@ void ComposeRow(const Ipp8u* A, const Ipp8u* B, Ipp8u* D, int Bytes, TWeights W)
 
 // The AVX2 forms of the two row loops: the same arithmetic on 32 bytes. Unpacking and packing
 // both work within 128-bit halves, so the byte order comes back unchanged.
+// The alpha words come straight from the bytes by one byte shuffle, and the alpha lanes are
+// kept by a word blend.
 __attribute__((target("avx2"))) void PremultiplyRowAvx2(Ipp8u* P, int Width) {
   int X = 0;
   const __m256i Zero = _mm256_setzero_si256();
   const __m256i Half = _mm256_set1_epi16(128);
-  const __m256i AlphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+  const __m256i AlphaLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,  //
+                                           3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+  const __m256i AlphaHi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,  //
+                                           11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
   for (; X + 8 <= Width; X += 8) {
     const __m256i V = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + 4 * X));
-    __m256i Halves[2] = {_mm256_unpacklo_epi8(V, Zero), _mm256_unpackhi_epi8(V, Zero)};
-    for (__m256i& H : Halves) {
-      const __m256i A = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(H, 0xFF), 0xFF);
-      __m256i T = _mm256_add_epi16(_mm256_mullo_epi16(H, A), Half);
+    const __m256i Colours[2] = {_mm256_unpacklo_epi8(V, Zero), _mm256_unpackhi_epi8(V, Zero)};
+    const __m256i Alphas[2] = {_mm256_shuffle_epi8(V, AlphaLo), _mm256_shuffle_epi8(V, AlphaHi)};
+    __m256i Out[2];
+    for (int H = 0; H < 2; ++H) {
+      __m256i T = _mm256_add_epi16(_mm256_mullo_epi16(Colours[H], Alphas[H]), Half);
       T = _mm256_srli_epi16(_mm256_add_epi16(T, _mm256_srli_epi16(T, 8)), 8);
-      H = _mm256_or_si256(_mm256_and_si256(AlphaLanes, H), _mm256_andnot_si256(AlphaLanes, T));
+      Out[H] = _mm256_blend_epi16(T, Colours[H], 0x88);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(P + 4 * X), _mm256_packus_epi16(Halves[0], Halves[1]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(P + 4 * X), _mm256_packus_epi16(Out[0], Out[1]));
   }
-  for (; X < Width; ++X) {
-    Ipp8u* Px = P + 4 * X;
-    for (int C = 0; C < 3; ++C) Px[C] = Premultiply(Px[C], Px[3]);
-  }
+  PremultiplyRow(P + 4 * X, Width - X);
+}
+
+__attribute__((target("avx2"))) inline __m256i ComposeSum8Avx2(__m256i Interleaved, __m256i Pair, __m256i Round) {
+  const __m256i Zero = _mm256_setzero_si256();
+  const __m256i Lo = _mm256_madd_epi16(_mm256_unpacklo_epi8(Interleaved, Zero), Pair);
+  const __m256i Hi = _mm256_madd_epi16(_mm256_unpackhi_epi8(Interleaved, Zero), Pair);
+  return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(Lo, Round), WeightBits),
+                            _mm256_srai_epi32(_mm256_add_epi32(Hi, Round), WeightBits));
 }
 
 __attribute__((target("avx2"))) void ComposeRowAvx2(const Ipp8u* A, const Ipp8u* B, Ipp8u* D, int Bytes, TWeights W) {
   const __m256i Pair = _mm256_set1_epi32((W.B << 16) | W.A);
   const __m256i Round = _mm256_set1_epi32(WeightOne / 2);
-  const __m256i Zero = _mm256_setzero_si256();
   int K = 0;
   for (; K + 32 <= Bytes; K += 32) {
     const __m256i VA = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(A + K));
     const __m256i VB = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(B + K));
-    const __m256i A16[2] = {_mm256_unpacklo_epi8(VA, Zero), _mm256_unpackhi_epi8(VA, Zero)};
-    const __m256i B16[2] = {_mm256_unpacklo_epi8(VB, Zero), _mm256_unpackhi_epi8(VB, Zero)};
-    __m256i Packed[2];
-    for (int H = 0; H < 2; ++H) {
-      const __m256i Lo = _mm256_srai_epi32(
-          _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(A16[H], B16[H]), Pair), Round), WeightBits);
-      const __m256i Hi = _mm256_srai_epi32(
-          _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(A16[H], B16[H]), Pair), Round), WeightBits);
-      Packed[H] = _mm256_packs_epi32(Lo, Hi);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(D + K), _mm256_packus_epi16(Packed[0], Packed[1]));
+    const __m256i Lo = ComposeSum8Avx2(_mm256_unpacklo_epi8(VA, VB), Pair, Round);
+    const __m256i Hi = ComposeSum8Avx2(_mm256_unpackhi_epi8(VA, VB), Pair, Round);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(D + K), _mm256_packus_epi16(Lo, Hi));
   }
-  for (; K < Bytes; ++K) D[K] = Compose(A[K], B[K], W);
+  ComposeRow(A + K, B + K, D + K, Bytes - K, W);
 }
 
 IppStatus AlphaCompConstant(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1, const Ipp8u* pSrc2, int src2Step,
@@ -161,9 +165,12 @@ IppStatus AlphaCompConstant(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1, cons
   if (const IppStatus S = CheckImage(roiSize, {src1Step, src2Step, dstStep}, pSrc1, pSrc2, pDst)) return S;
   TWeights W{};
   if (!CompositionWeights(alphaType, alpha1, alpha2, W)) return ippStsAlphaTypeErr;
-  const int Bytes = roiSize.width * Channels;
   const auto Kernel = HasAVX2() ? ComposeRowAvx2 : ComposeRow;
-  for (int Y = 0; Y < roiSize.height; ++Y)
+  int Bytes = roiSize.width * Channels, Rows = roiSize.height;
+  // Three unpadded images are one long row.
+  if (src1Step == Bytes && src2Step == Bytes && dstStep == Bytes && int64_t(Bytes) * Rows <= INT32_MAX)
+    Bytes *= Rows, Rows = 1;
+  for (int Y = 0; Y < Rows; ++Y)
     Kernel(Row(pSrc1, src1Step, Y), Row(pSrc2, src2Step, Y), Row(pDst, dstStep, Y), Bytes, W);
   return ippStsNoErr;
 }
@@ -173,7 +180,10 @@ IppStatus AlphaCompConstant(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1, cons
 IppStatus DOV_IPPAPI ippiAlphaPremul_8u_AC4IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize) {
   if (const IppStatus S = CheckImage(roiSize, {srcDstStep}, pSrcDst)) return S;
   const auto Kernel = HasAVX2() ? PremultiplyRowAvx2 : PremultiplyRow;
-  for (int Y = 0; Y < roiSize.height; ++Y) Kernel(Row(pSrcDst, srcDstStep, Y), roiSize.width);
+  int Width = roiSize.width, Rows = roiSize.height;
+  // An unpadded image is one long row.
+  if (int64_t(srcDstStep) == int64_t(Width) * 4 && int64_t(Width) * Rows <= INT32_MAX / 4) Width *= Rows, Rows = 1;
+  for (int Y = 0; Y < Rows; ++Y) Kernel(Row(pSrcDst, srcDstStep, Y), Width);
   return ippStsNoErr;
 }
 

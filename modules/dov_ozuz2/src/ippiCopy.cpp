@@ -3,6 +3,7 @@
 // work on 32-bit words or, with AVX2, on byte shuffles. Pixels are stored little-endian.
 #include <immintrin.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -83,25 +84,35 @@ void PackRow(const Ipp8u* Src, Ipp8u* Dst, int Width) {
 // Byte-shuffle forms of the two loops above for processors with AVX2 (which implies the
 // shuffle instruction), four pixels per 16-byte load or store. The loads and stores stay
 // inside the row; the scalar tail finishes it.
+// Byte-shuffle forms of the two loops above for processors with AVX2, eight pixels a step: a
+// dword permutation moves the second four pixels into the upper 128-bit lane, where the in-lane
+// byte shuffle reaches them. The loads and stores stay inside the row; the scalar tail finishes it.
 __attribute__((target("avx2"))) void ExpandRowShuffle(const Ipp8u* Src, Ipp8u* Dst, int Width) {
-  const __m128i Spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  const __m128i Alpha = _mm_set1_epi32(int(0xFF000000u));
+  const __m256i Lanes = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+  const __m256i Spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i Alpha = _mm256_set1_epi32(int(0xFF000000u));
   int X = 0;
-  for (; X + 6 <= Width; X += 4) {
-    const __m128i Pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 3 * X)), Spread);
-    auto* D = reinterpret_cast<__m128i*>(Dst + 4 * X);
-    _mm_storeu_si128(D, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(D), Alpha), Pixels));
+  // 32 bytes are read for 24: eleven pixels must remain.
+  for (; X + 11 <= Width; X += 8) {
+    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + 3 * X));
+    const __m256i Pixels = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(In, Lanes), Spread);
+    auto* D = reinterpret_cast<__m256i*>(Dst + 4 * X);
+    _mm256_storeu_si256(D, _mm256_blendv_epi8(Pixels, _mm256_loadu_si256(D), Alpha));
   }
   ExpandRow(Src + 3 * X, Dst + 4 * X, Width - X);
 }
 
 __attribute__((target("avx2"))) void PackRowShuffle(const Ipp8u* Src, Ipp8u* Dst, int Width) {
-  const __m128i Pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i Pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                        0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i Lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
   int X = 0;
-  // Each store writes 4 bytes past its pixels; the next store or the tail overwrites them.
-  for (; X + 6 <= Width; X += 4) {
-    const __m128i Pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + 4 * X)), Pack);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + 3 * X), Pixels);
+  // Each store writes 8 bytes past its pixels; the next store or the tail overwrites them.
+  for (; X + 11 <= Width; X += 8) {
+    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + 4 * X));
+    const __m256i Pixels = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(In, Pack), Lanes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + 3 * X), Pixels);
   }
   PackRow(Src + 4 * X, Dst + 3 * X, Width - X);
 }
@@ -127,30 +138,63 @@ void InsertPlaneRow(const Ipp8u* Src, Ipp8u* Dst, int Width) {
   for (; X < Width; ++X) Dst[4 * X] = Src[X];
 }
 
+// The AVX2 form: eight plane bytes widened to dwords, blended into the low byte of each pixel.
+__attribute__((target("avx2"))) void InsertPlaneRowAvx2(const Ipp8u* Src, Ipp8u* Dst, int Width) {
+  const __m256i Lane = _mm256_set1_epi32(0xFF);
+  int X = 0;
+  for (; X + 8 + 1 <= Width; X += 8) {
+    const __m256i Plane = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Src + X)));
+    auto* P = reinterpret_cast<__m256i*>(Dst + 4 * X);
+    _mm256_storeu_si256(P, _mm256_blendv_epi8(_mm256_loadu_si256(P), Plane, Lane));
+  }
+  InsertPlaneRow(Src + X, Dst + 4 * X, Width - X);
+}
+
+// Bytes of a 96-byte pattern repeated from its start, in whole patterns and then a part of one.
+void FillPatternRow(const Ipp8u* Pattern, Ipp8u* D, size_t Bytes) {
+  __m128i P[6];
+  for (int V = 0; V < 6; ++V) P[V] = _mm_load_si128(reinterpret_cast<const __m128i*>(Pattern + 16 * V));
+  size_t K = 0;
+  for (; K + 96 <= Bytes; K += 96)
+    for (int V = 0; V < 6; ++V) _mm_storeu_si128(reinterpret_cast<__m128i*>(D + K + 16 * V), P[V]);
+  std::memcpy(D + K, Pattern, Bytes - K);
+}
+
+__attribute__((target("avx2"))) void FillPatternRowAvx2(const Ipp8u* Pattern, Ipp8u* D, size_t Bytes) {
+  __m256i P[3];
+  for (int V = 0; V < 3; ++V) P[V] = _mm256_load_si256(reinterpret_cast<const __m256i*>(Pattern + 32 * V));
+  size_t K = 0;
+  for (; K + 96 <= Bytes; K += 96)
+    for (int V = 0; V < 3; ++V) _mm256_storeu_si256(reinterpret_cast<__m256i*>(D + K + 32 * V), P[V]);
+  std::memcpy(D + K, Pattern, Bytes - K);
+}
+
+// Rows of both images without padding make one long row: fewer, longer calls of a row loop.
+struct TRowRun {
+  int Width, Rows;
+};
+TRowRun RowRun(IppiSize Roi, int SrcStep, int SrcPixelBytes, int DstStep, int DstPixelBytes) {
+  const int64_t Width = Roi.width;
+  if (SrcStep == Width * SrcPixelBytes && DstStep == Width * DstPixelBytes && Width * Roi.height <= INT32_MAX / 4)
+    return {int(Width * Roi.height), 1};
+  return {Roi.width, Roi.height};
+}
+
 }  // namespace
 
 IppStatus DOV_IPPAPI ippiSet_8u_C3R(const Ipp8u value[3], Ipp8u* pDst, int dstStep, IppiSize roiSize) {
   if (const IppStatus S = CheckImage(roiSize, {dstStep}, value, pDst)) return S;
-  // 48 bytes hold a whole number of pixels and of vectors.
-  alignas(16) Ipp8u Pattern[48];
-  for (int K = 0; K < 48; ++K) Pattern[K] = value[K % 3];
-  const __m128i P0 = _mm_load_si128(reinterpret_cast<const __m128i*>(Pattern));
-  const __m128i P1 = _mm_load_si128(reinterpret_cast<const __m128i*>(Pattern + 16));
-  const __m128i P2 = _mm_load_si128(reinterpret_cast<const __m128i*>(Pattern + 32));
+  // 96 bytes hold a whole number of pixels and of 16- and 32-byte vectors. One pixel, then
+  // doubled: 3, 6, ..., 96 bytes (a few moves instead of a division per byte).
+  alignas(32) Ipp8u Pattern[96];
+  std::memcpy(Pattern, value, 3);
+  for (int Filled = 3; Filled < 96; Filled *= 2) std::memcpy(Pattern + Filled, Pattern, size_t(Filled));
   // Rows without padding are one long row.
   size_t Bytes = size_t(roiSize.width) * 3;
   int Rows = roiSize.height;
   if (size_t(dstStep) == Bytes) Bytes *= size_t(Rows), Rows = 1;
-  for (int Y = 0; Y < Rows; ++Y) {
-    Ipp8u* D = Row(pDst, dstStep, Y);
-    size_t K = 0;
-    for (; K + 48 <= Bytes; K += 48) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(D + K), P0);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(D + K + 16), P1);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(D + K + 32), P2);
-    }
-    std::memcpy(D + K, Pattern, Bytes - K);
-  }
+  const auto Fill = HasAVX2() ? FillPatternRowAvx2 : FillPatternRow;
+  for (int Y = 0; Y < Rows; ++Y) Fill(Pattern, Row(pDst, dstStep, Y), Bytes);
   return ippStsNoErr;
 }
 
@@ -169,21 +213,25 @@ IppStatus DOV_IPPAPI ippiCopy_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst
 // pDst points at the chosen channel of the first 4-channel pixel.
 IppStatus DOV_IPPAPI ippiCopy_8u_C1C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
   if (const IppStatus S = CheckImage(roiSize, {srcStep, dstStep}, pSrc, pDst)) return S;
-  for (int Y = 0; Y < roiSize.height; ++Y) InsertPlaneRow(Row(pSrc, srcStep, Y), Row(pDst, dstStep, Y), roiSize.width);
+  const auto Insert = HasAVX2() ? InsertPlaneRowAvx2 : InsertPlaneRow;
+  const TRowRun Run = RowRun(roiSize, srcStep, 1, dstStep, 4);
+  for (int Y = 0; Y < Run.Rows; ++Y) Insert(Row(pSrc, srcStep, Y), Row(pDst, dstStep, Y), Run.Width);
   return ippStsNoErr;
 }
 
 IppStatus DOV_IPPAPI ippiCopy_8u_C3AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
   if (const IppStatus S = CheckImage(roiSize, {srcStep, dstStep}, pSrc, pDst)) return S;
   const auto Expand = HasAVX2() ? ExpandRowShuffle : ExpandRow;
-  for (int Y = 0; Y < roiSize.height; ++Y) Expand(Row(pSrc, srcStep, Y), Row(pDst, dstStep, Y), roiSize.width);
+  const TRowRun Run = RowRun(roiSize, srcStep, 3, dstStep, 4);
+  for (int Y = 0; Y < Run.Rows; ++Y) Expand(Row(pSrc, srcStep, Y), Row(pDst, dstStep, Y), Run.Width);
   return ippStsNoErr;
 }
 
 IppStatus DOV_IPPAPI ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
   if (const IppStatus S = CheckImage(roiSize, {srcStep, dstStep}, pSrc, pDst)) return S;
   const auto Pack = HasAVX2() ? PackRowShuffle : PackRow;
-  for (int Y = 0; Y < roiSize.height; ++Y) Pack(Row(pSrc, srcStep, Y), Row(pDst, dstStep, Y), roiSize.width);
+  const TRowRun Run = RowRun(roiSize, srcStep, 4, dstStep, 3);
+  for (int Y = 0; Y < Run.Rows; ++Y) Pack(Row(pSrc, srcStep, Y), Row(pDst, dstStep, Y), Run.Width);
   return ippStsNoErr;
 }
 
