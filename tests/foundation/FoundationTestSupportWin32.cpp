@@ -1,7 +1,7 @@
 // On Windows the tests use the real registry without touching the real keys: for the lifetime of
 // a TPathSettings, this process's HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE are redirected to two
-// scratch keys under HKCU\Software\VelvoTests\<pid>, which are deleted afterwards. Other programs
-// that share the registry keep seeing the real values.
+// scratch keys under HKCU\Software\VelvoTests\<pid>, which are deleted afterwards (the empty
+// parent key stays). Other programs that share the registry keep seeing the real values.
 #include "FoundationTestSupport.h"
 
 #include <windows.h>
@@ -65,7 +65,8 @@ void RestoreRealRegistry() {
     Key = nullptr;
   }
   RegDeleteTreeW(HKEY_CURRENT_USER, ScratchKey().c_str());
-  RegDeleteKeyW(HKEY_CURRENT_USER, TestsKey);  // only succeeds once no other test process uses it
+  // The common parent stays: deleting it could race with a parallel test process that is just
+  // creating its own scratch key below it, which then fails.
 }
 
 void RedirectRegistry() {
