@@ -10,8 +10,9 @@
 namespace {
 
 TEST(FontCacheSheet, MatchesTheReviewedSheetsAtBothScales) {
-  // Only Debian's folders: the sheet must not depend on what else is installed.
-  const auto folders = fontsheet::DefaultFontFolders("");
+  // Debian's folders and our shipped artwork only: the sheet must not depend on what else is
+  // installed. The glyph fonts come from the artwork folder.
+  const auto folders = fontsheet::DefaultFontFolders(VP_ARTWORK_FONTS_DIR);
   for (int scale : {1, 2}) {
     SCOPED_TRACE(scale);
     const std::string reference = std::string(VP_FONTSHEET_REFERENCE_DIR) + "/fontsheet-" + std::to_string(scale) + ".png";

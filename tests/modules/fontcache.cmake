@@ -28,6 +28,11 @@ endif()
 if(TARGET vp_fontsheet)
   vp_test(FontCacheSheetTest SOURCES FontCacheSheetTest.cpp LIBS vp_fontsheet)
   if(TARGET FontCacheSheetTest)
-    target_compile_definitions(FontCacheSheetTest PRIVATE VP_FONTSHEET_REFERENCE_DIR="${VP_FONTSHEET_REFERENCE_DIR}")
+    target_compile_definitions(FontCacheSheetTest PRIVATE
+      VP_FONTSHEET_REFERENCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/reference"
+      VP_ARTWORK_FONTS_DIR="${VP_SHARED_DIST_DIR}/Artwork/Fonts")
+    if(TARGET vp_artwork_fonts)
+      add_dependencies(FontCacheSheetTest vp_artwork_fonts)
+    endif()
   endif()
 endif()
