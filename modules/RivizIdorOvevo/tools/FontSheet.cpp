@@ -129,7 +129,7 @@ Image Render(int scale, const std::vector<std::string>& folders) {
         break;
       }
   const int rows = 1 + int(std::size(kPresets)) + 1 + int(std::size(kFilterNames)) + 1 +
-                   int(std::size(kHintingNames)) + 3 * int(glyphFonts.size());
+                   int(std::size(kHintingNames)) + 3 * int(glyphFonts.size()) + 1;
   Sheet sheet(scale, rows);
   FcFont* label = Make(Find(folders, "LiberationSans-Regular.ttf"), 11, scale);
   const std::u16string sample = u"The quick brown fox jumps 0123456789 \u00C4\u00D6\u00DC\u00DF -6.0 dB";
@@ -168,6 +168,14 @@ Image Render(int scale, const std::vector<std::string>& folders) {
     for (char16_t c = u'a'; c <= u'z'; ++c) (lower += c) += u' ';
     sheet.Text(f, upper, 12, row++, 0xFFFFFF);
     sheet.Text(f, lower, 12, row++, 0xFFFFFF);
+    if (name == "QVGlyphsEx.qvfont") {
+      // The glyphs kept at the Unicode code points that name them (documented in artwork/README.md).
+      const std::u16string extras =
+          u"\u2190 \u2191 \u2192 \u2193 \u25B2 \u25BA \u25BC \u25C4 \u25B4 \u25B8 \u25BE \u25C2 "
+          u"\u2039 \u203A \u02C4 \u02C5 \u2261 \u2026 \u2713 \u2610 \u2611 \u2022 \u00D7 + \u25CB \u2212 - "
+          u"\u25CF \u25C6";
+      sheet.Text(f, extras, 12, row++, 0xFFFFFF);
+    }
     f->Ops->Free(f);
   }
   label->Ops->Free(label);
