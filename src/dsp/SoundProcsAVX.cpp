@@ -125,16 +125,7 @@ VP_AVX void DiagonalPassAVX(const float* Source, float* Dest, uint32_t Frames, c
   } else {
     for (; F + 8 <= Frames; F += 8) DiagonalBlock<Adding, false>(Source + 2 * size_t(F), Dest + 2 * size_t(F), G);
   }
-  for (; F < Frames; ++F) {
-    const size_t I = 2 * size_t(F);
-    float NewL = Params[0] * Source[I], NewR = Params[1] * Source[I + 1];
-    if (Adding) {
-      NewL += Dest[I];
-      NewR += Dest[I + 1];
-    }
-    Dest[I] = NewL;
-    Dest[I + 1] = NewR;
-  }
+  DiagonalTail<Adding>(Source, Dest, F, Frames, Params);
 }
 
 template <bool Adding>

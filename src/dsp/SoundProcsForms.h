@@ -2,6 +2,7 @@
 // the matrix routines, which every form makes the same way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -44,6 +45,22 @@ inline TMatrixPath ChooseMatrixPath(const float* Source, const float* Dest, uint
   if (!AllBitsZero(Params[2]) || !AllBitsZero(Params[3])) return TMatrixPath::Full;
   if (!Adding && Params[0] == 1.0f && Params[1] == 1.0f && Source == Dest) return TMatrixPath::Unity;
   return TMatrixPath::Diagonal;
+}
+
+// The frames a vector diagonal pass leaves over, from frame First on, one at a time in single
+// precision: Dest = g0 * L, g1 * R (added to Dest when Adding).
+template <bool Adding>
+inline void DiagonalTail(const float* Source, float* Dest, uint32_t First, uint32_t Frames, const float* Params) {
+  for (uint32_t F = First; F < Frames; ++F) {
+    const size_t I = 2 * size_t(F);
+    float NewL = Params[0] * Source[I], NewR = Params[1] * Source[I + 1];
+    if (Adding) {
+      NewL += Dest[I];
+      NewR += Dest[I + 1];
+    }
+    Dest[I] = NewL;
+    Dest[I + 1] = NewR;
+  }
 }
 
 }  // namespace soundprocs

@@ -240,16 +240,7 @@ void DiagonalPassSSE(const float* Source, float* Dest, uint32_t Frames, const fl
   } else {
     for (; F + 4 <= Frames; F += 4) DiagonalBlock<Adding, false>(Source + 2 * size_t(F), Dest + 2 * size_t(F), G);
   }
-  for (; F < Frames; ++F) {
-    const size_t I = 2 * size_t(F);
-    float NewL = Params[0] * Source[I], NewR = Params[1] * Source[I + 1];
-    if (Adding) {
-      NewL += Dest[I];
-      NewR += Dest[I + 1];
-    }
-    Dest[I] = NewL;
-    Dest[I + 1] = NewR;
-  }
+  DiagonalTail<Adding>(Source, Dest, F, Frames, Params);
 }
 
 template <bool Adding>

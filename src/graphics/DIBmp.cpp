@@ -781,60 +781,6 @@ uint32_t FixedIndexOf(int32_t BitCount, uint8_t R, uint8_t G, uint8_t B) {
          NearestLevel(B, P.BBits);
 }
 
-uint32_t ReadIndex(const uint8_t* Row, int32_t BitCount, int32_t X) {
-  switch (BitCount) {
-    case 8: return Row[X];
-    case 4: return (Row[X >> 1] >> ((X & 1) ? 0 : 4)) & 0x0F;
-    default: return (Row[X >> 3] >> (7 - (X & 7))) & 1;
-  }
-}
-
-void WriteIndex(uint8_t* Row, int32_t BitCount, int32_t X, uint32_t Index) {
-  switch (BitCount) {
-    case 8: Row[X] = static_cast<uint8_t>(Index); break;
-    case 4: {
-      const int Shift = (X & 1) ? 0 : 4;
-      Row[X >> 1] = static_cast<uint8_t>((Row[X >> 1] & ~(0x0F << Shift)) | ((Index & 0x0F) << Shift));
-      break;
-    }
-    default: {
-      const int Shift = 7 - (X & 7);
-      Row[X >> 3] = static_cast<uint8_t>((Row[X >> 3] & ~(1 << Shift)) | ((Index & 1) << Shift));
-      break;
-    }
-  }
-}
-
-// Red, green and blue of pixel X of a row of any depth.
-void ReadColor(const TDIBSharedImage& Image, const uint8_t* Row, int32_t X, uint8_t& R, uint8_t& G, uint8_t& B) {
-  switch (Image.BitCount) {
-    case 32: {
-      uint32_t P;
-      std::memcpy(&P, Row + 4 * X, 4);
-      UnpackDIBPixel(Image.PixelFormat, P, R, G, B);
-      return;
-    }
-    case 24:
-      B = Row[3 * X];
-      G = Row[3 * X + 1];
-      R = Row[3 * X + 2];
-      return;
-    case 16: {
-      uint16_t P;
-      std::memcpy(&P, Row + 2 * X, 2);
-      UnpackDIBPixel(Image.PixelFormat, P, R, G, B);
-      return;
-    }
-    default: {
-      const TRGBQuad& Q = Image.ColorTable[ReadIndex(Row, Image.BitCount, X)];
-      R = Q.rgbRed;
-      G = Q.rgbGreen;
-      B = Q.rgbBlue;
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 void TDIB::ConvertBitCount(int32_t Value) {
@@ -857,6 +803,7 @@ void TDIB::ConvertBitCount(int32_t Value) {
     Target.StoreColorTable();
   }
   std::memset(Target.PBits, 0, static_cast<size_t>(Target.Size));
+  const auto SourceArea = AreaOf(&Source, 0);  // its depth, format and colours
   for (int32_t Y = 0; Y < Height_; ++Y) {
     const uint8_t* SrcRow = Source.PBits + static_cast<intptr_t>(Y) * Source.WidthBytes;
     uint8_t* DstRow = Target.PBits + static_cast<intptr_t>(Y) * Target.WidthBytes;
@@ -868,11 +815,11 @@ void TDIB::ConvertBitCount(int32_t Value) {
     }
     for (int32_t X = 0; X < Width_; ++X) {
       if (IndexedToIndexed && Value > Source.BitCount) {
-        WriteIndex(DstRow, Value, X, ReadIndex(SrcRow, Source.BitCount, X));
+        dibkernels::WritePixelIndex(DstRow, Value, X, dibkernels::ReadPixelIndex(SrcRow, Source.BitCount, X));
       } else {
         uint8_t R, G, B;
-        ReadColor(Source, SrcRow, X, R, G, B);
-        WriteIndex(DstRow, Value, X, FixedIndexOf(Value, R, G, B));
+        dibkernels::ReadPixelRGB(SourceArea, SrcRow, X, R, G, B);
+        dibkernels::WritePixelIndex(DstRow, Value, X, FixedIndexOf(Value, R, G, B));
       }
     }
   }

@@ -16,54 +16,6 @@ namespace {
 
 uint8_t* RowAt(const TPixelArea& A, int32_t Y) { return A.Bits + static_cast<intptr_t>(Y) * A.Stride; }
 
-uint32_t ReadIndex(const uint8_t* Row, int32_t BitCount, int32_t X) {
-  switch (BitCount) {
-    case 8: return Row[X];
-    case 4: return (Row[X >> 1] >> ((X & 1) ? 0 : 4)) & 0x0F;
-    default: return (Row[X >> 3] >> (7 - (X & 7))) & 1;
-  }
-}
-
-void WriteIndex(uint8_t* Row, int32_t BitCount, int32_t X, uint32_t Index) {
-  if (BitCount == 4) {
-    const int Shift = (X & 1) ? 0 : 4;
-    Row[X >> 1] = static_cast<uint8_t>((Row[X >> 1] & ~(0x0F << Shift)) | ((Index & 0x0F) << Shift));
-  } else {
-    const int Shift = 7 - (X & 7);
-    Row[X >> 3] = static_cast<uint8_t>((Row[X >> 3] & ~(1 << Shift)) | ((Index & 1) << Shift));
-  }
-}
-
-// Red, green, blue of pixel X of a source row.
-void ReadRGB(const TPixelArea& A, const uint8_t* Row, int32_t X, uint8_t& R, uint8_t& G, uint8_t& B) {
-  switch (A.BitCount) {
-    case 32: {
-      uint32_t P;
-      std::memcpy(&P, Row + 4 * X, 4);
-      UnpackDIBPixel(*A.Format, P, R, G, B);
-      return;
-    }
-    case 24:
-      B = Row[3 * X];
-      G = Row[3 * X + 1];
-      R = Row[3 * X + 2];
-      return;
-    case 16: {
-      uint16_t P;
-      std::memcpy(&P, Row + 2 * X, 2);
-      UnpackDIBPixel(*A.Format, P, R, G, B);
-      return;
-    }
-    default: {
-      const TRGBQuad& Q = A.Colors[ReadIndex(Row, A.BitCount, X)];
-      R = Q.rgbRed;
-      G = Q.rgbGreen;
-      B = Q.rgbBlue;
-      return;
-    }
-  }
-}
-
 bool Overlaps(const TPixelArea& Src, const TPixelArea& Dst, int32_t Height) {
   const uint8_t* S0 = Src.Bits;
   const uint8_t* S1 = Src.Bits + static_cast<intptr_t>(Height) * Src.Stride;
@@ -99,6 +51,56 @@ void CopySameDepth(const TPixelArea& Src, int32_t SrcX, const TPixelArea& Dst, i
 
 }  // namespace
 
+uint32_t ReadPixelIndex(const uint8_t* Row, int32_t BitCount, int32_t X) {
+  switch (BitCount) {
+    case 8: return Row[X];
+    case 4: return (Row[X >> 1] >> ((X & 1) ? 0 : 4)) & 0x0F;
+    default: return (Row[X >> 3] >> (7 - (X & 7))) & 1;
+  }
+}
+
+void WritePixelIndex(uint8_t* Row, int32_t BitCount, int32_t X, uint32_t Index) {
+  if (BitCount == 8) {
+    Row[X] = static_cast<uint8_t>(Index);
+  } else if (BitCount == 4) {
+    const int Shift = (X & 1) ? 0 : 4;
+    Row[X >> 1] = static_cast<uint8_t>((Row[X >> 1] & ~(0x0F << Shift)) | ((Index & 0x0F) << Shift));
+  } else {
+    const int Shift = 7 - (X & 7);
+    Row[X >> 3] = static_cast<uint8_t>((Row[X >> 3] & ~(1 << Shift)) | ((Index & 1) << Shift));
+  }
+}
+
+void ReadPixelRGB(const TPixelArea& A, const uint8_t* Row, int32_t X, uint8_t& R, uint8_t& G, uint8_t& B) {
+  switch (A.BitCount) {
+    case 32: {
+      uint32_t P;
+      std::memcpy(&P, Row + 4 * X, 4);
+      UnpackDIBPixel(*A.Format, P, R, G, B);
+      return;
+    }
+    case 24:
+      B = Row[3 * X];
+      G = Row[3 * X + 1];
+      R = Row[3 * X + 2];
+      return;
+    case 16: {
+      uint16_t P;
+      std::memcpy(&P, Row + 2 * X, 2);
+      UnpackDIBPixel(*A.Format, P, R, G, B);
+      return;
+    }
+    default: {
+      const TRGBQuad& Q = A.Colors[ReadPixelIndex(Row, A.BitCount, X)];
+      R = Q.rgbRed;
+      G = Q.rgbGreen;
+      B = Q.rgbBlue;
+      return;
+    }
+  }
+}
+
+
 bool CopyPixels(const TPixelArea& Src, int32_t SrcX, const TPixelArea& Dst, int32_t DstX, int32_t Width,
                 int32_t Height) {
   if (Width <= 0 || Height <= 0) return false;
@@ -111,7 +113,7 @@ bool CopyPixels(const TPixelArea& Src, int32_t SrcX, const TPixelArea& Dst, int3
       for (int32_t Y = 0; Y < Height; ++Y) {
         const uint8_t* S = RowAt(Src, Y);
         uint8_t* D = RowAt(Dst, Y);
-        for (int32_t X = 0; X < Width; ++X) WriteIndex(D, Dst.BitCount, DstX + X, ReadIndex(S, Src.BitCount, SrcX + X));
+        for (int32_t X = 0; X < Width; ++X) WritePixelIndex(D, Dst.BitCount, DstX + X, ReadPixelIndex(S, Src.BitCount, SrcX + X));
       }
     }
     return true;
@@ -132,7 +134,7 @@ bool CopyPixels(const TPixelArea& Src, int32_t SrcX, const TPixelArea& Dst, int3
     uint8_t* D = RowAt(Dst, Y);
     for (int32_t X = 0; X < Width; ++X) {
       uint8_t R, G, B;
-      ReadRGB(Src, S, SrcX + X, R, G, B);
+      ReadPixelRGB(Src, S, SrcX + X, R, G, B);
       const int32_t DX = DstX + X;
       if (Dst.BitCount == 32) {
         // Packed colour minus 0x01000000: the empty top byte becomes 0xFF (opaque).

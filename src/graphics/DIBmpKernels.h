@@ -21,6 +21,13 @@ struct TPixelArea {
   const TRGBQuad* Colors = nullptr;  // 256 entries
 };
 
+// Pixel X of a row of 1, 4 or 8 bits: its colour-table index, and writing one.
+uint32_t ReadPixelIndex(const uint8_t* Row, int32_t BitCount, int32_t X);
+void WritePixelIndex(uint8_t* Row, int32_t BitCount, int32_t X, uint32_t Index);
+// Red, green and blue of pixel X of a row of the area's depth (16 and 32 bits unpacked by its
+// format, 8 bits or fewer through its colour table).
+void ReadPixelRGB(const TPixelArea& A, const uint8_t* Row, int32_t X, uint8_t& R, uint8_t& G, uint8_t& B);
+
 // Copies Width x Height pixels from column SrcX of Src to column DstX of Dst, row by row.
 // Equal depths copy bytes (16 bits of another layout are repacked); 16-, 24- and 32-bit targets
 // convert from any depth per pixel
