@@ -129,6 +129,14 @@ int32_t RendererDisplayPPI = 96;
 }  // namespace
 
 void SetDIBRendererFactory(TDIBRendererFactory Factory) { RendererFactory = Factory; }
+TDIBRendererFactory DIBRendererFactory() { return RendererFactory; }
+
+bool InstallModuleRendererFactory() {
+  const ModuleHandle Module = GetDspModule();
+  if (void* Symbol = Module ? ResolveModuleSymbol(Module, "AggCreateInstance") : nullptr)
+    RendererFactory = reinterpret_cast<TDIBRendererFactory>(Symbol);
+  return RendererFactory != nullptr;
+}
 void SetDIBRendererDisplayPPI(int32_t PPI) { RendererDisplayPPI = PPI; }
 
 // ---- shared image -------------------------------------------------------------------------------
@@ -967,9 +975,9 @@ TPaletteManager& PaletteManager() {
 
 // ---- renderer -----------------------------------------------------------------------------------
 
-TDIBRenderer* TDIB::Renderer() {
+dovrender::IRenderer* TDIB::Renderer() {
   if (!Renderer_ && RendererFactory) {
-    Renderer_ = RendererFactory();
+    Renderer_.reset(RendererFactory());
     if (!Renderer_) return nullptr;
     const double Density = RendererDisplayPPI * 2.0 / 3.0;
     if (Density > 96) Renderer_->SetResolutionScale(192.0 / Density);
@@ -1142,6 +1150,7 @@ void InitDIBmp() {
   try {
     if (!ippiCopy_8u_C4R) LoadDspLibrary();  // the row routines must be callable
     Pool();
+    InstallModuleRendererFactory();
     RegisterDIBFormats();
   } catch (...) {
     Running = false;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "DovRenderer.h"
 #include "Delegate.h"
 #include "Graphics.h"
 
@@ -79,20 +80,20 @@ bool TryDIBGeometry(int64_t Width, int64_t Height, int32_t BitCount, TDIBGeometr
 
 // ---- renderer seam ------------------------------------------------------------------------------
 
-// What TDIB needs from the vector renderer: attachment to the pixels, the clip box and the origin
-// translation. The renderer itself comes from the signal-processing module's factory.
-class TDIBRenderer {
- public:
-  virtual ~TDIBRenderer() = default;
-  virtual void Attach(uint8_t* Bits, int32_t Width, int32_t Height, int32_t Stride) = 0;
-  virtual void SetClipBox(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) = 0;
-  virtual void ResetTransform() = 0;
-  virtual void Translate(double X, double Y) = 0;
-  virtual void SetResolutionScale(double Scale) = 0;
+// The vector renderer of the signal-processing module ("AggCreateInstance"). TDIB creates one on
+// first use through the installed factory, owns it (freed through its Free slot) and keeps it
+// attached to its pixels, with the clip box and the origin translation in step.
+using TDIBRendererFactory = dovrender::TCreateInstance;
+struct TDIBRendererRelease {
+  void operator()(dovrender::IRenderer* R) const { if (R) R->Free(); }
 };
-using TDIBRendererFactory = std::unique_ptr<TDIBRenderer> (*)();
+using TDIBRendererPtr = std::unique_ptr<dovrender::IRenderer, TDIBRendererRelease>;
 // Installs the factory (nullptr: none; TDIB::Renderer() then returns null).
 void SetDIBRendererFactory(TDIBRendererFactory Factory);
+TDIBRendererFactory DIBRendererFactory();
+// Looks "AggCreateInstance" up in the loaded signal-processing module and installs it; keeps an
+// installed factory when the module has none. True when a factory is installed afterwards.
+bool InstallModuleRendererFactory();
 // Display pixel density handed to new renderers (two thirds of it above 96 scales them).
 void SetDIBRendererDisplayPPI(int32_t PPI);
 
@@ -308,7 +309,7 @@ class TDIB : public vcl::TGraphic {
   void SetColorTable(const TDIBColorTable& Colors);
 
   // ---- renderer (null while no factory is installed)
-  TDIBRenderer* Renderer();
+  dovrender::IRenderer* Renderer();
   void FreeRenderer();
 
   // ---- signals a change (OnChange)
@@ -371,7 +372,7 @@ class TDIB : public vcl::TGraphic {
 
   TDIBSharedImage* Image_;
   uint8_t* Bits_ = nullptr;
-  std::unique_ptr<TDIBRenderer> Renderer_;
+  TDIBRendererPtr Renderer_;
   std::unique_ptr<vcl::TCanvas> Canvas_;
   int32_t OriginX_ = 0, OriginY_ = 0;
   int32_t BitCount_ = 0, BytesPerPixel_ = 0, WidthBytes_ = 0, Width_ = 0, Height_ = 0;

@@ -884,23 +884,48 @@ TEST(DIBRescale, PixelsPerInch) {
 
 namespace {
 
-struct FakeRenderer : TDIBRenderer {
+// Records what TDIB hands the renderer; every drawing slot is a no-op.
+struct FakeRenderer final : dovrender::IRenderer {
   static inline FakeRenderer* Last = nullptr;
+  static inline int Frees = 0;
   uint8_t* Bits = nullptr;
   int32_t W = 0, H = 0, Stride = 0;
   TRect Clip;
-  double TX = 0, TY = 0, Scale = 1;
+  double TX = 0, TY = 0, ResolutionScale = 1;
   int Attaches = 0;
+  int16_t Ramp[dovrender::kRampEntries * dovrender::kRampChannels] = {};
   FakeRenderer() { Last = this; }
-  void Attach(uint8_t* B, int32_t Width, int32_t Height, int32_t S) override {
+  void DOV_RENDERER_CALL Free() override { ++Frees; delete this; }
+  void DOV_RENDERER_CALL Attach(uint8_t* B, int32_t Width, int32_t Height, int32_t S) override {
     Bits = B, W = Width, H = Height, Stride = S, ++Attaches;
   }
-  void SetClipBox(int32_t L, int32_t T, int32_t R, int32_t B) override { Clip = TRect{L, T, R, B}; }
-  void ResetTransform() override { TX = TY = 0; }
-  void Translate(double X, double Y) override { TX += X, TY += Y; }
-  void SetResolutionScale(double S) override { Scale = S; }
+  void DOV_RENDERER_CALL SetClipBox(int32_t L, int32_t T, int32_t R, int32_t B) override {
+    Clip = TRect{L, T, R, B};
+  }
+  void DOV_RENDERER_CALL ResetTransform() override { TX = TY = 0; }
+  void DOV_RENDERER_CALL Translate(double X, double Y) override { TX += X, TY += Y; }
+  void DOV_RENDERER_CALL SetResolutionScale(double S) override { ResolutionScale = S; }
+  void DOV_RENDERER_CALL SetFillColor(uint32_t) override {}
+  void DOV_RENDERER_CALL SetLineColor(uint32_t) override {}
+  void DOV_RENDERER_CALL SetLineWidth(double) override {}
+  void DOV_RENDERER_CALL SetLineJoin(int32_t) override {}
+  void DOV_RENDERER_CALL Scale(double, double) override {}
+  void DOV_RENDERER_CALL ResetPath() override {}
+  void DOV_RENDERER_CALL MoveTo(double, double) override {}
+  void DOV_RENDERER_CALL LineTo(double, double) override {}
+  void DOV_RENDERER_CALL QuadTo(double, double, double, double) override {}
+  void DOV_RENDERER_CALL CubicTo(double, double, double, double, double, double) override {}
+  void DOV_RENDERER_CALL AddEllipse(double, double, double, double, int32_t) override {}
+  void DOV_RENDERER_CALL ClosePath() override {}
+  void DOV_RENDERER_CALL DrawPath(int32_t) override {}
+  int16_t* DOV_RENDERER_CALL GradientRamp(int32_t) override { return Ramp; }
+  void DOV_RENDERER_CALL SetLinearGradient(double, double, double, double, int32_t) override {}
+  void DOV_RENDERER_CALL SetRadialGradient(double, double, double, int32_t, int32_t, double,
+                                           int32_t) override {}
+  int32_t DOV_RENDERER_CALL HitTest(double, double, int32_t) override { return 0; }
+  void DOV_RENDERER_CALL SetStrokeBand(double, double) override {}
 };
-std::unique_ptr<TDIBRenderer> MakeFake() { return std::make_unique<FakeRenderer>(); }
+dovrender::IRenderer* DOV_RENDERER_CALL MakeFake() { return new FakeRenderer; }
 
 }  // namespace
 
@@ -909,12 +934,12 @@ TEST(DIBRenderer, NullWithoutFactoryAndFollowsTheBitmap) {
   EXPECT_EQ(D.Renderer(), nullptr);
   SetDIBRendererFactory(&MakeFake);
   SetDIBRendererDisplayPPI(288);
-  TDIBRenderer* R = D.Renderer();
+  dovrender::IRenderer* R = D.Renderer();
   ASSERT_NE(R, nullptr);
   FakeRenderer* F = FakeRenderer::Last;
   EXPECT_EQ(F->Bits, D.Image()->PBits);
   EXPECT_EQ(F->Stride, 40);
-  EXPECT_DOUBLE_EQ(F->Scale, 1.0);  // 2/3 of 288 = 192
+  EXPECT_DOUBLE_EQ(F->ResolutionScale, 1.0);  // 2/3 of 288 = 192
   D.MoveOrigin(2, 3, 1);
   EXPECT_EQ(F->TX, 2);
   EXPECT_EQ(F->TY, 3);
@@ -925,6 +950,9 @@ TEST(DIBRenderer, NullWithoutFactoryAndFollowsTheBitmap) {
   EXPECT_EQ(F->Bits, D.Image()->PBits);
   EXPECT_EQ(F->TX, 0);
   EXPECT_EQ(D.Renderer(), R);
+  const int FreesBefore = FakeRenderer::Frees;
+  D.FreeRenderer();
+  EXPECT_EQ(FakeRenderer::Frees, FreesBefore + 1);  // released through its own Free slot
   SetDIBRendererFactory(nullptr);
   SetDIBRendererDisplayPPI(96);
 }

@@ -1,0 +1,15 @@
+# Tests of the vector frames (vp_frames), drawn with the renderer library linked in directly;
+# BtnFrames*Win32Test draws through the module loaded at run time.
+if(TARGET vp_frames)
+  file(GLOB VP_FRAMES_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/BtnFrames*Test.cpp)
+  foreach(source ${VP_FRAMES_TESTS})
+    get_filename_component(name ${source} NAME_WE)
+    if(name MATCHES "Win32Test$" AND NOT WIN32)
+      continue()
+    endif()
+    vp_test(${name} SOURCES ${source} LIBS vp_frames vp_renderer)
+    if(TARGET ${name})
+      target_include_directories(${name} PRIVATE ${VP_RENDERER_SOURCE_DIR} ${CMAKE_CURRENT_LIST_DIR})
+    endif()
+  endforeach()
+endif()
