@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "CursorGlyphFont.h"
 #include "DIBmp.h"
 #include "DSP_IPP.h"
 #include "QuickDispMetrics.h"
@@ -27,12 +28,14 @@ struct TLibraryUnit {
 //   4. bitmaps: the scratch pool and the bitmap formats
 //   5. the font-cache module
 //   6. the display metrics objects and the shared interface settings
-//   7. VP_NativePlug: the adapter's helper and the idle event
+//   7. the cursor font: its glyphs replace the cursors the metrics unit set up
+//   8. VP_NativePlug: the adapter's helper and the idle event
 constexpr TLibraryUnit kLibraryUnits[] = {
     {&InitSoundProcs, nullptr},
     {&InitDspUnit, nullptr},
     {&InitDIBmp, &FinalizeDIBmp},
     {static_cast<void (*)()>(&InitDispMetricsUnit), &FinalizeDispMetricsUnit},
+    {&InitCursorGlyphFontUnit, &FinalizeCursorGlyphFontUnit},
     {&InitNativePlugUnit, &FinalizeNativePlugUnit},
 };
 constexpr size_t kUnitCount = sizeof(kLibraryUnits) / sizeof(kLibraryUnits[0]);

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "CursorGlyphFont.h"
 #include "FoundationTestSupport.h"
 #include "QuickDispMetrics.h"
 #include "QuickDispMetricsCursors.h"
 #include "QuickDispMetricsWin32.h"
+#include "QuickFont.h"
+#include "QuickFontModule.h"
 #include "QuickRegistry.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -202,6 +206,92 @@ TEST(DispMetricsCursors, WithoutAGlyphSourceThePlatformCursorsStay) {
   EXPECT_EQ(ToolkitCursor(-21), LoadCursorW(nullptr, IDC_HAND));
   for (int32_t Index : ReplacedCursorIndices()) EXPECT_EQ(BuiltCursor(Index), nullptr) << Index;
   FinalizeDispMetricsUnit();
+}
+
+// Opaque white, opaque black and any visible pixels of a cursor's colour image.
+struct TCursorPixels {
+  int32_t Visible = 0, White = 0, Black = 0;
+};
+
+TCursorPixels PixelsOf(void* Cursor) {
+  TCursorPixels P;
+  ICONINFO Info{};
+  if (!Cursor || !GetIconInfo(static_cast<HCURSOR>(Cursor), &Info)) return P;
+  BITMAP Bitmap{};
+  if (Info.hbmColor && GetObjectW(Info.hbmColor, sizeof(Bitmap), &Bitmap)) {
+    BITMAPINFO Format{};
+    Format.bmiHeader.biSize = sizeof(Format.bmiHeader);
+    Format.bmiHeader.biWidth = Bitmap.bmWidth;
+    Format.bmiHeader.biHeight = -Bitmap.bmHeight;
+    Format.bmiHeader.biPlanes = 1;
+    Format.bmiHeader.biBitCount = 32;
+    Format.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> Pixels(static_cast<size_t>(Bitmap.bmWidth) * Bitmap.bmHeight);
+    HDC Screen = GetDC(nullptr);
+    const int Rows = GetDIBits(Screen, Info.hbmColor, 0, Bitmap.bmHeight, Pixels.data(), &Format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, Screen);
+    if (Rows == Bitmap.bmHeight) {
+      for (uint32_t Pixel : Pixels) {
+        P.Visible += (Pixel >> 24) != 0;
+        P.White += Pixel == 0xFFFFFFFFu;
+        P.Black += Pixel == 0xFF000000u;
+      }
+    }
+  }
+  if (Info.hbmColor) DeleteObject(Info.hbmColor);
+  if (Info.hbmMask) DeleteObject(Info.hbmMask);
+  return P;
+}
+
+std::string WindowsPath(std::string Path) {
+  for (char& C : Path)
+    if (C == '/') C = '\\';
+  return "Z:" + Path;
+}
+
+// The library's own source: the cursor font of this tree's artwork, drawn by its font module.
+TEST(DispMetricsCursors, TheCursorFontGivesRealCursorsUntilUnload) {
+  fdtest::TPathSettings Registry;
+  SetNumber(Registry, "Cursors PPI", 96);
+  SetDisplayQueries(PlatformDisplayQueries());
+  const std::string Shared = WindowsPath(vptest::BinaryDir() + "/dist/Shared/");
+  DoneQuickFontUnit();
+  SetFontCacheModulePath(Shared + "RivizIdorOvevo.dll");
+  InitQuickFontUnit();
+  ClearFontFolders();
+  AddFontFolder(Shared + "Artwork\\Fonts");
+  const HCURSOR Arrow = LoadCursorW(nullptr, IDC_ARROW);
+
+  InitDispMetricsUnit();
+  InitCursorGlyphFontUnit();
+  for (const int32_t Index : {0, -2, -21, 200}) {
+    SCOPED_TRACE(Index);
+    void* Built = BuiltCursor(Index);
+    ASSERT_NE(Built, nullptr);
+    EXPECT_EQ(ToolkitCursor(Index), Built);
+    const TCursorFacts Facts = FactsOf(Built);
+    EXPECT_EQ(Facts.Width, 32);
+    const TCursorPixels Pixels = PixelsOf(Built);
+    EXPECT_GT(Pixels.White, 10);  // the body
+    EXPECT_GT(Pixels.Black, 10);  // the rim
+    EXPECT_LT(Pixels.Visible, 32 * 32 / 2);
+  }
+  // The arrow's tip is its hot spot, in the top-left corner.
+  const TCursorFacts Default = FactsOf(BuiltCursor(0));
+  EXPECT_LE(Default.HotX, 4);
+  EXPECT_LE(Default.HotY, 4);
+
+  std::vector<void*> Created;
+  for (int32_t Index : ReplacedCursorIndices()) {
+    if (void* C = BuiltCursor(Index)) Created.push_back(C);
+  }
+  FinalizeCursorGlyphFontUnit();
+  EXPECT_EQ(ToolkitCursor(0), Arrow);
+  EXPECT_EQ(ToolkitCursor(-2), Arrow);
+  for (void* C : Created) EXPECT_FALSE(FactsOf(C).Valid) << "cursor left alive at unload";
+  FinalizeDispMetricsUnit();
+  DoneQuickFontUnit();
+  SetFontCacheModulePath("");
 }
 
 // ---- helpers -----------------------------------------------------------------------------------
