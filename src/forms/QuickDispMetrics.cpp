@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "DIBmp.h"
 #include "QuickDispMetricsCursors.h"
 #include "RegIniFile.h"
 
@@ -174,6 +175,8 @@ void ComputeScaling(int32_t Main, int32_t Popups, int32_t Toolbars, int32_t True
   int32_t R = std::min<int32_t>(Rounded > 95 ? Rounded : Main, 384);
   R = (R + 48) / 96 * 96;
   RoundedMetrics->SetPPI(R, True);
+  // Vector renderers created from now on flatten curves for the display's physical density.
+  SetDIBRendererDisplayPPI(MainMetrics->TruePPI);
 
   SetInputDeviceType(Settings.InputDeviceType, 1);
   if (Hooks.FlushScaledSharedImages) Hooks.FlushScaledSharedImages();
@@ -260,6 +263,7 @@ void FinalizeDispMetricsUnit() {
   Fonts = TInterfaceFonts();
   StartupMonitorDPI = 0;
   TrueTwiceScale = 2;
+  SetDIBRendererDisplayPPI(96);
   Initialized = false;
 }
 

@@ -138,6 +138,7 @@ bool InstallModuleRendererFactory() {
   return RendererFactory != nullptr;
 }
 void SetDIBRendererDisplayPPI(int32_t PPI) { RendererDisplayPPI = PPI; }
+int32_t DIBRendererDisplayPPI() { return RendererDisplayPPI; }
 
 // ---- shared image -------------------------------------------------------------------------------
 

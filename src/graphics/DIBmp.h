@@ -96,6 +96,7 @@ TDIBRendererFactory DIBRendererFactory();
 bool InstallModuleRendererFactory();
 // Display pixel density handed to new renderers (two thirds of it above 96 scales them).
 void SetDIBRendererDisplayPPI(int32_t PPI);
+int32_t DIBRendererDisplayPPI();
 
 // ---- storage ------------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "DIBmp.h"
 #include "QuickDispMetricsCursors.h"
 #include "RegIniFile.h"
 
@@ -201,6 +202,7 @@ TEST_F(DispMetricsUnit, UnsetArgumentsFallBack) {
     EXPECT_EQ(ToolbarMetrics->PPI, C.ToolbarPPI);
     EXPECT_EQ(RoundedMetrics->PPI, C.RoundedPPI);
     EXPECT_EQ(MainMetrics->TruePPI, C.TruePPI);
+    EXPECT_EQ(DIBRendererDisplayPPI(), C.TruePPI);  // what new vector renderers flatten for
     EXPECT_EQ(UnscaledMetrics->PPI, 96);
     EXPECT_TRUE(ScalingNotice().empty());
   }
