@@ -13,29 +13,15 @@
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
 #include "QuickFontModule.h"
+#include "ShippedFiles.h"
 #include "TestPaths.h"
 
 namespace {
 
-#ifdef _WIN32
-constexpr char Sep = '\\';
-constexpr char ModuleFile[] = "RivizIdorOvevo.dll";
-#else
-constexpr char Sep = '/';
-constexpr char ModuleFile[] = "libRivizIdorOvevo.so";
-#endif
-
-// The build tree in the platform's own spelling (Wine maps absolute paths to Z:).
-std::string Native(std::string Path) {
-#ifdef _WIN32
-  for (char& C : Path)
-    if (C == '/') C = Sep;
-  if (Path.size() > 1 && Path[0] == Sep) Path = "Z:" + Path;
-#endif
-  return Path;
-}
-std::string SharedDist() { return Native(vptest::BinaryDir() + "/dist/Shared/"); }
-std::string ArtworkFonts() { return SharedDist() + "Artwork" + Sep + "Fonts" + Sep; }
+using vptest::FontModuleFile;
+constexpr char Sep = vptest::PathSeparator;
+std::string SharedDist() { return vptest::SharedDistDir(); }
+std::string ArtworkFonts() { return vptest::ArtworkFontsDir(); }
 std::string NoSuchFolder() { return SharedDist() + "no-such-font-folder" + Sep; }
 
 int NoticeCount = 0;
@@ -51,7 +37,7 @@ int32_t CoveredPixels(const TCursorGlyph& G) {
 // by looking through the folders from the last to the first.
 class CursorGlyphFontTest : public ::testing::Test {
  protected:
-  void SetUp() override { UseModule(SharedDist() + ModuleFile); }
+  void SetUp() override { UseModule(SharedDist() + FontModuleFile); }
   void TearDown() override {
     FinalizeCursorGlyphFontUnit();
     FinalizeDispMetricsUnit();

@@ -12,31 +12,17 @@
 #include "DIBmp.h"
 #include "QuickFont.h"
 #include "QuickFontModule.h"
+#include "ShippedFiles.h"
 #include "TestPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef _WIN32
-constexpr char Sep = '\\';
-constexpr char ModuleFile[] = "RivizIdorOvevo.dll";
-#else
-constexpr char Sep = '/';
-constexpr char ModuleFile[] = "libRivizIdorOvevo.so";
-#endif
-
-// The build tree in the platform's own spelling (Wine maps the build's absolute paths to Z:).
-std::string Native(std::string Path) {
-#ifdef _WIN32
-  for (char& C : Path)
-    if (C == '/') C = Sep;
-  if (Path.size() > 1 && Path[0] == Sep) Path = "Z:" + Path;
-#endif
-  return Path;
-}
-std::string SharedDist() { return Native(vptest::BinaryDir() + "/dist/Shared/"); }
-std::string ArtworkFonts() { return SharedDist() + "Artwork" + Sep + "Fonts" + Sep; }
+using vptest::FontModuleFile;
+constexpr char Sep = vptest::PathSeparator;
+std::string SharedDist() { return vptest::SharedDistDir(); }
+std::string ArtworkFonts() { return vptest::ArtworkFontsDir(); }
 
 int NoticeCount = 0;
 void CountNotice(const char*, const char*) { ++NoticeCount; }
@@ -52,7 +38,7 @@ class QuickFontTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DoneQuickFontUnit();
-    SetFontCacheModulePath(SharedDist() + ModuleFile);
+    SetFontCacheModulePath(SharedDist() + FontModuleFile);
     NoticeCount = 0;
     SetFontCacheMissingNotice(&CountNotice);
     SetInstalledFonts({});
@@ -464,7 +450,7 @@ TEST_F(QuickFontTest, LineHeightStepsByAnOddAmount) {
 
 TEST_F(QuickFontTest, AMissingModuleIsReportedOnceAndFontsStayUnrealised) {
   DoneQuickFontUnit();
-  SetFontCacheModulePath(SharedDist() + "no-such-module-" + std::string(ModuleFile));
+  SetFontCacheModulePath(SharedDist() + "no-such-module-" + std::string(FontModuleFile));
   SetFontCacheMissingNotice(&ReentrantNotice);
   NoticeCount = 0;
   {
