@@ -127,8 +127,9 @@ class TDIBSharedImage : public vcl::TSharedImage {
   bool Compressed = false;  // PBits holds RLE8 (8 bits) or RLE4 (4 bits) data
   bool MemoryOnly = true;   // always true off Windows
 
-  // Builds the header and storage (steps of the description). Call once, on a new image; on
-  // failure it raises and the caller frees the image. ColorTable: 256 entries.
+  // Builds the header and storage (geometry, pixel format, colour table, pixels); a second call
+  // replaces the storage. On failure it raises and the caller frees the image. ColorTable: 256
+  // entries.
   void NewImage(int32_t Width, int32_t Height, int32_t BitCount, const TDIBPixelFormat& Format,
                 const TDIBColorTable& ColorTable, bool MemoryOnly, bool Compressed);
   // Computes WidthBytes/Size through CheckedDIBGeometry, writes them into the header and

@@ -199,7 +199,7 @@ TEST(DIBPixelFormat, PackKeepsTopBitsAndRoundTrips) {
 
 namespace {
 
-// Straight from the description of the modes, byte by byte.
+// Each mode written out plainly, byte by byte: the reference for the fast kernels.
 uint8_t RefSet(int Mode, uint8_t D, uint8_t C) {
   switch (Mode) {
     case 1: return static_cast<uint8_t>(std::min(D + C, 255));
