@@ -1,6 +1,7 @@
 // The frame sheet at each reviewed scale matches its reference image within a small per-pixel
 // tolerance (anti-aliasing may move by a few levels); on a mismatch the rendered sheet is written
-// to the build tree next to the test for review.
+// to the build tree next to the test for review. The Windows tree draws through the shipped
+// module's renderer, so the 32-bit DLL is held to the same reviewed images.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "AggRenderer.h"
 #include "DIBmp.h"
 #include "FrameSheet.h"
+#include "SharedLibrary.h"
+#include "ShippedFiles.h"
 #include "TestPaths.h"
 
 namespace {
@@ -21,6 +24,18 @@ constexpr int MaxChannelDifference = 8;
 constexpr double MaxFractionOver = 0.0001;
 
 dovrender::IRenderer* DOV_RENDERER_CALL NewRenderer() { return dovagg::CreateRenderer(); }
+
+// The renderer factory the sheets are drawn with: the module's export on Windows, else the
+// renderer library linked into the test.
+TDIBRendererFactory SheetRendererFactory() {
+#ifdef _WIN32
+  const ModuleHandle Module = OpenModuleFile(vptest::SharedDistDir() + "dov_ozuz2.dll");
+  return Module ? reinterpret_cast<TDIBRendererFactory>(ResolveModuleSymbol(Module, "AggCreateInstance"))
+                : nullptr;
+#else
+  return &NewRenderer;
+#endif
+}
 
 struct TDifference {
   int64_t Over = 0;
@@ -45,7 +60,8 @@ TDifference Compare(TDIB& A, TDIB& B) {
 
 class FrameSheetTest : public ::testing::TestWithParam<float> {
  protected:
-  static void SetUpTestSuite() { SetDIBRendererFactory(NewRenderer); }
+  static void SetUpTestSuite() { SetDIBRendererFactory(SheetRendererFactory()); }
+  void SetUp() override { ASSERT_NE(DIBRendererFactory(), nullptr) << "no renderer module"; }
 };
 
 TEST_P(FrameSheetTest, MatchesReference) {
