@@ -118,22 +118,19 @@ bool TCursorGlyphFont::TryRenderGlyph(char Ch, int32_t PixelSize, TCursorGlyphPa
   const std::u16string Text(1, static_cast<char16_t>(static_cast<unsigned char>(Ch)));
   // Emboldening may grow the glyph more on one side (the module keeps the left edge and grows to
   // the right): the outline's origin is moved so that its ink is centred on the body's.
-  int32_t ShiftX = 0, ShiftY = 0;
-  if (Pass == TCursorGlyphPass::Outline) {
-    SelectPass(PixelSize, TCursorGlyphPass::Body);
-    TInkBox Body, Outline;
-    if (!FontFileFound() || !MeasureInk(Font(), Text, Body)) return false;
-    SelectPass(PixelSize, TCursorGlyphPass::Outline);
-    if (!FontFileFound() || !MeasureInk(Font(), Text, Outline)) return false;
-    ShiftX = CentreOffset(Outline.Left + Outline.Right, Body.Left + Body.Right);
-    ShiftY = CentreOffset(Outline.Top + Outline.Bottom, Body.Top + Body.Bottom);
-  } else {
-    SelectPass(PixelSize, Pass);
-  }
-  TQuickFont& F = Font();
+  SelectPass(PixelSize, TCursorGlyphPass::Body);
   if (!FontFileFound()) return false;
   TInkBox Ink;
-  if (!MeasureInk(F, Text, Ink)) return false;
+  if (!MeasureInk(Font(), Text, Ink)) return false;
+  int32_t ShiftX = 0, ShiftY = 0;
+  if (Pass == TCursorGlyphPass::Outline) {
+    const TInkBox Body = Ink;
+    SelectPass(PixelSize, TCursorGlyphPass::Outline);
+    if (!MeasureInk(Font(), Text, Ink)) return false;
+    ShiftX = CentreOffset(Ink.Left + Ink.Right, Body.Left + Body.Right);
+    ShiftY = CentreOffset(Ink.Top + Ink.Bottom, Body.Top + Body.Bottom);
+  }
+  TQuickFont& F = Font();
 
   // The line's top-left at (-Ink.Left, -Ink.Top): the ink fills the scratch exactly.
   const int32_t Baseline = BaselineOffset(F);

@@ -337,11 +337,6 @@ void ShadeRamp(TDIB& DIB, uint32_t Color, int32_t Index, double Shape, double Fr
   AddShadeRamp(DIB, Color, Flags, Index, static_cast<float>(Shape), static_cast<float>(To), static_cast<float>(From));
 }
 
-void RestoreOriginTransform(IRenderer& R, const TDIB& DIB) {
-  R.ResetTransform();
-  R.Translate(DIB.OriginX(), DIB.OriginY());
-}
-
 // Step 5: the outline strokes around the path of R1.
 void DrawOutline(const TFrameGeometry& G, TDIB& DIB, IRenderer& R, const TBox& R0, const TDispMetrics& M,
                  const TFrameParams& F) {
@@ -373,7 +368,7 @@ void DrawOutline(const TFrameGeometry& G, TDIB& DIB, IRenderer& R, const TBox& R
     R.SetStrokeBand(q + t, q + HalfDiagonal + u);
     R.Translate(0, u);
     R.DrawPath(dovrender::kDrawStroke);
-    RestoreOriginTransform(R, DIB);
+    DIB.MoveOrigin(0, 0, 1);  // back to the bitmap's origin translation
     if (Miter) R.SetLineJoin(dovrender::kJoinMiter);
   }
   const bool ComboDown = (G.Style == FS_SoberCombo || G.Style == FS_DistinctArrow) && G.Mix >= 1;

@@ -4,19 +4,19 @@
 #include <cmath>
 
 #include "BtnFrames.h"
+#include "BtnFramesStyle.h"
+
+using btnframes::HalfDiagonal;
+using btnframes::TPoint;
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-constexpr double HalfDiagonal = 0.70710678;
 // How far the arrow's sides bend toward its axis, and how deep the closing curve reaches into the
 // head, as fractions of the half width and of the length.
 constexpr double ArrowSideBend = 0.12;
 constexpr double ArrowNotch = 0.3;
 
-struct TPoint {
-  double X = 0, Y = 0;
-};
 
 // Arrow head pointing down (+Y) around the origin, before rotation and placement.
 struct TArrowOutline {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "BtnFrames.h"
+#include "BtnFramesStyle.h"
 #include "QuickDispMetrics.h"
 
 namespace {
@@ -23,13 +24,8 @@ constexpr float ContentEpsilon = 1.0f / 65536;
 
 float RoundF(float V) { return std::nearbyint(V); }
 
-struct TPoint {
-  double X = 0, Y = 0;
-};
-TPoint operator+(TPoint A, TPoint B) { return {A.X + B.X, A.Y + B.Y}; }
-TPoint operator-(TPoint A, TPoint B) { return {A.X - B.X, A.Y - B.Y}; }
-TPoint operator*(TPoint A, double K) { return {A.X * K, A.Y * K}; }
-TPoint Midpoint(TPoint A, TPoint B) { return {(A.X + B.X) / 2, (A.Y + B.Y) / 2}; }
+using btnframes::Midpoint;
+using btnframes::TPoint;
 
 struct TCornerEntry {
   float RadiusX, RadiusY;

@@ -1,5 +1,5 @@
-// Private helpers of the frame drawing units (BtnFrames*.cpp): rounding, colour channels and the
-// stroke-band overlap. Colours here are platform/renderer words: red in the low byte, alpha on top.
+// Private helpers of the frame drawing units (BtnFrames*.cpp): rounding, colour channels, points
+// and the stroke-band overlap. Colours here are platform/renderer words: red in the low byte, alpha on top.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +16,15 @@ inline int32_t RoundToInt(double V) {
   if (!(V == V)) return 0;
   return static_cast<int32_t>(std::nearbyint(std::clamp(V, -2147483648.0, 2147483647.0)));
 }
+
+// A point in drawing coordinates.
+struct TPoint {
+  double X = 0, Y = 0;
+};
+inline TPoint operator+(TPoint A, TPoint B) { return {A.X + B.X, A.Y + B.Y}; }
+inline TPoint operator-(TPoint A, TPoint B) { return {A.X - B.X, A.Y - B.Y}; }
+inline TPoint operator*(TPoint A, double K) { return {A.X * K, A.Y * K}; }
+inline TPoint Midpoint(TPoint A, TPoint B) { return {(A.X + B.X) / 2, (A.Y + B.Y) / 2}; }
 
 inline uint32_t RedOf(uint32_t Color) { return Color & 0xFFu; }
 inline uint32_t GreenOf(uint32_t Color) { return (Color >> 8) & 0xFFu; }

@@ -23,25 +23,14 @@ Status LoadBmp(const std::string& path, DecodedImage& img) {
 }
 
 // Reference rendering of every file in g/ (as the suite's index pairs them).
-const std::map<std::string, std::string> kGoodReferences = {
-    {"pal1.bmp", "pal1"},         {"pal1wb.bmp", "pal1"},       {"pal1bg.bmp", "pal1bg"},
-    {"pal4.bmp", "pal4"},         {"pal4gs.bmp", "pal4gs"},     {"pal4rle.bmp", "pal4"},
-    {"pal8.bmp", "pal8"},         {"pal8-0.bmp", "pal8"},       {"pal8gs.bmp", "pal8gs"},
-    {"pal8rle.bmp", "pal8"},      {"pal8w126.bmp", "pal8w126"}, {"pal8w125.bmp", "pal8w125"},
-    {"pal8w124.bmp", "pal8w124"}, {"pal8topdown.bmp", "pal8"},  {"pal8nonsquare.bmp", "pal8nonsquare-e"},
-    {"pal8os2.bmp", "pal8"},      {"pal8v4.bmp", "pal8"},       {"pal8v5.bmp", "pal8"},
-    {"rgb16.bmp", "rgb16"},       {"rgb16bfdef.bmp", "rgb16"},  {"rgb16-565.bmp", "rgb16-565"},
-    {"rgb16-565pal.bmp", "rgb16-565"}, {"rgb24.bmp", "rgb24"},  {"rgb24pal.bmp", "rgb24"},
-    {"rgb32.bmp", "rgb24"},       {"rgb32bf.bmp", "rgb24"},     {"rgb32bfdef.bmp", "rgb24"},
-};
 
 TEST(BmpSuite, EveryGoodFileMatchesItsReference) {
   const std::vector<std::string> files = dibtest::ListFiles(Bmp("g"), ".bmp");
   ASSERT_FALSE(files.empty()) << "no BMP suite in " << Bmp("g");
   for (const std::string& name : files) {
     SCOPED_TRACE(name);
-    const auto ref = kGoodReferences.find(name);
-    ASSERT_NE(ref, kGoodReferences.end()) << "no reference paired with this file";
+    const auto ref = dibtest::BmpSuiteGoodReferences().find(name);
+    ASSERT_NE(ref, dibtest::BmpSuiteGoodReferences().end()) << "no reference paired with this file";
     DecodedImage img;
     ASSERT_EQ(LoadBmp(Bmp("g/" + name), img), Status::Ok);
     const auto expected = dibtest::DecodeReferencePng(Bmp("reference/" + ref->second + ".png"));

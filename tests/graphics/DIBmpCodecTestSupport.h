@@ -2,6 +2,7 @@
 // renderings decoded straight through libspng, and any decoded image as 8-bit RGBA.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct Rgba {
 Rgba ToRgba(const dibcodec::DecodedImage& image);
 // A PNG decoded by libspng alone to RGBA8 (no gamma), for reference renderings.
 std::optional<Rgba> DecodeReferencePng(const std::string& path);
+// The reference rendering of every file in the BMP suite's g/ folder, as the suite's index pairs
+// them: file name -> reference name (without extension).
+const std::map<std::string, std::string>& BmpSuiteGoodReferences();
 // A flat JSON array of integers.
 std::vector<int> ReadJsonIntArray(const std::string& path);
 

@@ -218,23 +218,12 @@ TEST(DIBGeometry, BitmapAndCodecChecksAgree) {
   }
 }
 
-const std::map<std::string, std::string> kGoodReferences = {
-    {"pal1.bmp", "pal1"},         {"pal1wb.bmp", "pal1"},       {"pal1bg.bmp", "pal1bg"},
-    {"pal4.bmp", "pal4"},         {"pal4gs.bmp", "pal4gs"},     {"pal4rle.bmp", "pal4"},
-    {"pal8.bmp", "pal8"},         {"pal8-0.bmp", "pal8"},       {"pal8gs.bmp", "pal8gs"},
-    {"pal8rle.bmp", "pal8"},      {"pal8w126.bmp", "pal8w126"}, {"pal8w125.bmp", "pal8w125"},
-    {"pal8w124.bmp", "pal8w124"}, {"pal8topdown.bmp", "pal8"},  {"pal8nonsquare.bmp", "pal8nonsquare-e"},
-    {"pal8os2.bmp", "pal8"},      {"pal8v4.bmp", "pal8"},       {"pal8v5.bmp", "pal8"},
-    {"rgb16.bmp", "rgb16"},       {"rgb16bfdef.bmp", "rgb16"},  {"rgb16-565.bmp", "rgb16-565"},
-    {"rgb16-565pal.bmp", "rgb16-565"}, {"rgb24.bmp", "rgb24"},  {"rgb24pal.bmp", "rgb24"},
-    {"rgb32.bmp", "rgb24"},       {"rgb32bf.bmp", "rgb24"},     {"rgb32bfdef.bmp", "rgb24"},
-};
 
 TEST(DIBFiles, EveryGoodBmpSuiteFileLoadsAndMatchesItsReference) {
   for (const std::string& name : dibtest::ListFiles(Bmp("g"), ".bmp")) {
     SCOPED_TRACE(name);
-    const auto ref = kGoodReferences.find(name);
-    ASSERT_NE(ref, kGoodReferences.end());
+    const auto ref = dibtest::BmpSuiteGoodReferences().find(name);
+    ASSERT_NE(ref, dibtest::BmpSuiteGoodReferences().end());
     TDIB dib;
     dib.LoadFromFile(Bmp("g/" + name));
     const auto expected = dibtest::DecodeReferencePng(Bmp("reference/" + ref->second + ".png"));
