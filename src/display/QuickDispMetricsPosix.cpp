@@ -1,20 +1,6 @@
-// Off Windows there is no display to ask and no platform cursor: 96 pixels per inch, an unknown
-// desktop height, no monitor query, and cursor creation that always leaves the platform's.
+// Off Windows there is no display to ask: 96 pixels per inch, an unknown desktop height and no
+// monitor query.
 #include "QuickDispMetrics.h"
-#include "QuickDispMetricsCursors.h"
-
-namespace {
-
-class TNoCursors : public TCursorPlatform {
- public:
-  void CursorSize(int32_t& Width, int32_t& Height) override { Width = Height = 32; }
-  bool CursorShadow() override { return false; }
-  void* CreateCursor(const TCursorImage&) override { return nullptr; }
-  void DestroyCursor(void*) override {}
-  void InstallCursor(int32_t, void*) override {}
-};
-
-}  // namespace
 
 TDisplayQueries PlatformDisplayQueries() {
   TDisplayQueries Q;
@@ -26,10 +12,3 @@ TDisplayQueries PlatformDisplayQueries() {
 }
 
 bool IsFontFamilyInstalled(const char*) { return false; }
-
-TCursorPlatform& PlatformCursors() {
-  static TNoCursors Cursors;
-  return Cursors;
-}
-
-void* ToolkitCursor(int32_t Index) { return BuiltCursor(Index); }
