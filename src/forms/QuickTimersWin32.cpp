@@ -3,6 +3,7 @@
 // composition timing (looked up at run time; where it is missing the video mode runs as normal).
 #include <windows.h>
 #include <mmsystem.h>
+#include <dwmapi.h>
 
 #include <mutex>
 
@@ -34,18 +35,8 @@ VOID CALLBACK TimerQueueRoutine(PVOID Parameter, BOOLEAN) {
 
 // ---- frame timing -------------------------------------------------------------------------------
 
-// The layout of the composition timing record, as far as it is read here.
-struct TDwmTimingInfo {
-  UINT32 cbSize;
-  struct { UINT32 uiNumerator, uiDenominator; } rateRefresh;
-  UINT64 qpcRefreshPeriod;
-  struct { UINT32 uiNumerator, uiDenominator; } rateCompose;
-  UINT64 qpcVBlank;
-  UINT64 Rest[44];  // the counters that follow, unused here
-};
-
 using TDwmIsCompositionEnabled = HRESULT(WINAPI*)(BOOL*);
-using TDwmGetCompositionTimingInfo = HRESULT(WINAPI*)(HWND, TDwmTimingInfo*);
+using TDwmGetCompositionTimingInfo = HRESULT(WINAPI*)(HWND, DWM_TIMING_INFO*);
 
 class TWin32FrameTiming final : public TFrameTiming {
  public:
@@ -61,7 +52,7 @@ class TWin32FrameTiming final : public TFrameTiming {
     std::call_once(Resolved_, [this] { Resolve(); });
     BOOL Enabled = FALSE;
     if (!IsEnabled_ || !GetTiming_ || FAILED(IsEnabled_(&Enabled)) || !Enabled) return false;
-    TDwmTimingInfo Info = {};
+    DWM_TIMING_INFO Info = {};
     Info.cbSize = sizeof(Info);
     if (FAILED(GetTiming_(nullptr, &Info))) return false;
     Timing.RateNumerator = Info.rateRefresh.uiNumerator;
