@@ -303,3 +303,8 @@ std::vector<vcl::TRect> FormTouchHitRects(const vcl::TRect& FormScreenRect, cons
   }
   return Strips;
 }
+
+TGestureNotifyAction GestureNotifyAction(bool MenuActive, bool IsMenuWindow, bool MenuClosesOnClickOutside) {
+  if (!MenuActive || IsMenuWindow) return TGestureNotifyAction::Default;
+  return MenuClosesOnClickOutside ? TGestureNotifyAction::CloseMenuThenDefault : TGestureNotifyAction::BlockAll;
+}

@@ -150,3 +150,10 @@ constexpr uint32_t kTouchHitPaintFlags = 0x200 | 0x400;  // poSolid + poTouchTar
 std::vector<vcl::TRect> FormTouchHitRects(const vcl::TRect& FormScreenRect, const vcl::TRect& Border,
                                           bool Resizable, bool WidthFixed, bool HeightFixed,
                                           uint32_t PaintOptions);
+
+// WM_GESTURENOTIFY (0x011A) on a toolkit window: while a popup menu is open, a window that is not
+// a menu window blocks all system gestures, unless the menu closes on any click outside it (then
+// the menu is closed and the platform handles the message); otherwise the platform handles it.
+constexpr uint32_t kGestureNotifyMessage = 0x011A;
+enum class TGestureNotifyAction { Default, BlockAll, CloseMenuThenDefault };
+TGestureNotifyAction GestureNotifyAction(bool MenuActive, bool IsMenuWindow, bool MenuClosesOnClickOutside);

@@ -8,12 +8,17 @@ using TGetTouchInputInfo = BOOL(WINAPI*)(HTOUCHINPUT, UINT, TOUCHINPUT*, int);
 using TCloseTouchInputHandle = BOOL(WINAPI*)(HTOUCHINPUT);
 using TPhysicalToLogicalPoint = BOOL(WINAPI*)(HWND, POINT*);
 using TSetGestureConfig = BOOL(WINAPI*)(HWND, DWORD, UINT, GESTURECONFIG*, UINT);
+using TRegisterTouchWindow = BOOL(WINAPI*)(HWND, ULONG);
+using TRegisterTouchHitTestingWindow = BOOL(WINAPI*)(HWND, ULONG);
+constexpr ULONG kTouchHitTestingClient = 1;
 
 struct TTouchFunctions {
   TGetTouchInputInfo GetTouchInputInfo = nullptr;
   TCloseTouchInputHandle CloseTouchInputHandle = nullptr;
   TPhysicalToLogicalPoint PhysicalToLogicalPoint = nullptr;
   TSetGestureConfig SetGestureConfig = nullptr;
+  TRegisterTouchWindow RegisterTouchWindow = nullptr;
+  TRegisterTouchHitTestingWindow RegisterTouchHitTestingWindow = nullptr;
   TEvaluateProximityToRect EvaluateProximityToRect = nullptr;
   TPackProximityEvaluation PackTouchHitTestingProximityEvaluation = nullptr;
 };
@@ -33,6 +38,9 @@ const TTouchFunctions& SystemFunctions() {
     Functions.CloseTouchInputHandle = Resolve<TCloseTouchInputHandle>(User, "CloseTouchInputHandle");
     Functions.PhysicalToLogicalPoint = Resolve<TPhysicalToLogicalPoint>(User, "PhysicalToLogicalPoint");
     Functions.SetGestureConfig = Resolve<TSetGestureConfig>(User, "SetGestureConfig");
+    Functions.RegisterTouchWindow = Resolve<TRegisterTouchWindow>(User, "RegisterTouchWindow");
+    Functions.RegisterTouchHitTestingWindow =
+        Resolve<TRegisterTouchHitTestingWindow>(User, "RegisterTouchHitTestingWindow");
     Functions.EvaluateProximityToRect = Resolve<TEvaluateProximityToRect>(User, "EvaluateProximityToRect");
     Functions.PackTouchHitTestingProximityEvaluation =
         Resolve<TPackProximityEvaluation>(User, "PackTouchHitTestingProximityEvaluation");
@@ -129,4 +137,15 @@ bool BlockAllGestures(HWND Window) {
   if (!System.SetGestureConfig) return false;
   GESTURECONFIG Config{0, 0, GC_ALLGESTURES};
   return System.SetGestureConfig(Window, 0, 1, &Config, sizeof(Config)) != FALSE;
+}
+
+bool RegisterTouchInput(HWND Window) {
+  const TTouchFunctions& System = SystemFunctions();
+  return System.RegisterTouchWindow && System.RegisterTouchWindow(Window, 0) != FALSE;
+}
+
+bool RegisterTouchHitTesting(HWND Window) {
+  const TTouchFunctions& System = SystemFunctions();
+  return System.RegisterTouchHitTestingWindow &&
+         System.RegisterTouchHitTestingWindow(Window, kTouchHitTestingClient) != FALSE;
 }

@@ -47,5 +47,10 @@ void SetTouchHitTestingFunctions(TEvaluateProximityToRect Evaluate, TPackProximi
 bool EvaluateTouchHitTesting(LPARAM LParam, const std::vector<vcl::TRect>& Candidates, bool TieReplaces,
                              LRESULT& Result);
 
+// Registers Window for WM_TOUCH, and for WM_TOUCHHITTESTING in client mode (Windows 8 and later);
+// false where the system lacks the function.
+bool RegisterTouchInput(HWND Window);
+bool RegisterTouchHitTesting(HWND Window);
+
 // Blocks every system gesture for Window (while a popup menu is open); false when unsupported.
 bool BlockAllGestures(HWND Window);

@@ -247,4 +247,17 @@ TEST(TouchHitRects, FormOffersItsBorderOrItsWholeRect) {
   }
 }
 
+TEST(TouchGestures, AnOpenMenuBlocksGesturesOutsideItsWindows) {
+  using A = TGestureNotifyAction;
+  struct TCase {
+    bool MenuActive, IsMenuWindow, ClosesOnClickOutside;
+    A Expected;
+  } Cases[] = {{false, false, false, A::Default}, {true, false, false, A::BlockAll},
+               {true, true, false, A::Default}, {true, false, true, A::CloseMenuThenDefault},
+               {true, true, true, A::Default}};
+  for (const TCase& C : Cases)
+    EXPECT_EQ(GestureNotifyAction(C.MenuActive, C.IsMenuWindow, C.ClosesOnClickOutside), C.Expected)
+        << C.MenuActive << C.IsMenuWindow << C.ClosesOnClickOutside;
+}
+
 }  // namespace
