@@ -106,7 +106,12 @@ void TQuickBaseTimer::DispatchTick(TQuickBaseTimer* Timer, int32_t Missed) {
     bool Destroyed = false;
     bool* const OuterFlag = Timer->DestroyedFlag_;
     Timer->DestroyedFlag_ = &Destroyed;
-    Timer->OnTimer(Timer);
+    try {
+      Timer->OnTimer(Timer);
+    } catch (...) {
+      // The tick window's procedure is called by the system: no error may cross it, and the
+      // timer must go on ticking.
+    }
     if (Destroyed) {
       if (OuterFlag) *OuterFlag = true;  // a nested dispatch of the same timer learns it too
       return;

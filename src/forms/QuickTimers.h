@@ -6,7 +6,8 @@
 // touch only the pending flag and counters (atomics) and post. Stop deletes the system timer and
 // waits for a running routine (never while the library is being unloaded, see
 // BeginTimersUnload), then drops this timer's queued ticks, so no OnTimer arrives after Stop.
-// An OnTimer may free its own timer: the dispatch checks a destroyed flag before going on.
+// An OnTimer may free its own timer: the dispatch checks a destroyed flag before going on. An
+// error thrown by OnTimer is swallowed there (it would otherwise cross the system's frames).
 // Times are milliseconds unless a name says counter ticks (the performance counter's units).
 #pragma once
 

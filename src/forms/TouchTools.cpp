@@ -221,7 +221,11 @@ void TTouchEngine::DeliverPending() {
   for (TDeliveryRun& Run : Runs) {
     if (!Run.Changed || Gone(Run.Target)) continue;
     View_ = &Run.Records;
-    Run.Target->DoTouch();
+    try {
+      Run.Target->DoTouch();
+    } catch (...) {
+      // A failing handler costs its own delivery only; the others and the cleanup still run.
+    }
     View_ = Guard.SavedView;
     WriteBack(Run);
   }

@@ -6,9 +6,9 @@
 //
 // Interface thread only. A control takes part through ITouchTarget and must call TargetGone when
 // it is hidden or freed: its records go and nothing points at it afterwards. DoTouch may pump
-// messages (touch handling re-enters), hide or free any control: each delivery works on a
-// snapshot of the records, and only what the control owns in a record (previous position and
-// times, ControlData) is written back.
+// messages (touch handling re-enters), hide or free any control, or throw (the error is
+// swallowed): each delivery works on a snapshot of the records, and only what the control owns in
+// a record (previous position and times, ControlData) is written back.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 
 #include "QuickTimers.h"
 
@@ -329,6 +330,21 @@ TEST_F(QuickTimers, OnTimerMayFreeItsOwnTimer) {
   // A tick that names a freed timer is ignored.
   TQuickBaseTimer::DispatchTick(T, 0);
   EXPECT_EQ(Log.Missed.size(), 1u);
+}
+
+TEST_F(QuickTimers, AFailingOnTimerKeepsTheTimerTicking) {
+  TQuickTimer T(nullptr);
+  T.NoOverflow = true;
+  TTickLog Log;
+  Log.During = [](TQuickBaseTimer*) { throw std::runtime_error("handler failed"); };
+  T.OnTimer = Handler(Log);
+  T.SetEnabled(true);
+  T.SystemTick();
+  Platform.PumpTicks();
+  EXPECT_FALSE(T.TickPending());
+  T.SystemTick();
+  Platform.PumpTicks();
+  EXPECT_EQ(Log.Missed.size(), 2u);
 }
 
 TEST_F(QuickTimers, RepeatTimerStopsOnlyForItsOwnHandler) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "TouchTools.h"
 
@@ -214,6 +215,15 @@ TEST_F(TouchEngine, AHandlerThatPumpsMessagesReentersSafely) {
   Send({In(1, tfUp, 30, 10), In(2, tfUp, 210, 10)});
   EXPECT_EQ(Engine.RecordCount(), 0);
   EXPECT_EQ(A.Deliveries.size(), 3u);
+}
+
+TEST_F(TouchEngine, AFailingHandlerCostsOnlyItsOwnDelivery) {
+  A.During = [] { throw std::runtime_error("handler failed"); };
+  Send({In(1, tfDown, 10, 10), In(2, tfDown, 210, 10)});
+  EXPECT_EQ(B.Deliveries.size(), 1u);
+  Send({In(1, tfUp, 10, 10), In(2, tfUp, 210, 10)});
+  EXPECT_EQ(A.Deliveries.size(), 2u);
+  EXPECT_EQ(Engine.RecordCount(), 0);
 }
 
 TEST_F(TouchEngine, TouchesOutsideTouchControlsAreIgnored) {
