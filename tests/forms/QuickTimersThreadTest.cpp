@@ -71,9 +71,11 @@ TEST(QuickTimersThreads, CoalescingCountsEveryTickAndQueuesOneMessage) {
     });
     TDrainedMessage M;
     for (;;) {
+      // Read before looking at the queue: once the thread is done, an empty queue stays empty.
+      const bool Finished = Done.load();
       if (Platform.TakeOne(M))
         TQuickBaseTimer::DispatchTick(M.Timer, M.Value);
-      else if (Done.load())
+      else if (Finished)
         break;
     }
     TimerThread.join();
