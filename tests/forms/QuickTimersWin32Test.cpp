@@ -111,10 +111,13 @@ TEST(QuickTimersWin32, ASlowHandlerWithNoOverflowHasOneMessageAndReadsItsMissedT
   T.NoOverflow = true;
   T.SetInterval(10);
   int QueuedDuringSlowHandler = -1;
+  DWORD SlowMs = 0;
   Ticks.During = [&](TQuickBaseTimer*) {
     if (Ticks.Count() != 1) return;
+    const DWORD Start = GetTickCount();
     Sleep(45);  // more than three intervals
     QueuedDuringSlowHandler = CountQueuedTicks(&T);
+    SlowMs = GetTickCount() - Start;
   };
   T.OnTimer = Handler(Ticks);
   T.SetEnabled(true);
@@ -122,7 +125,7 @@ TEST(QuickTimersWin32, ASlowHandlerWithNoOverflowHasOneMessageAndReadsItsMissedT
   T.SetEnabled(false);
   EXPECT_EQ(QueuedDuringSlowHandler, 0);
   EXPECT_GE(Ticks.Missed[1], 2);
-  EXPECT_LE(Ticks.Missed[1], 6);
+  EXPECT_LE(Ticks.Missed[1], static_cast<int32_t>(SlowMs / 10 + 2));  // no more than the time allows
   EXPECT_EQ(T.MissedTicks(), 0);
 }
 
