@@ -1,11 +1,13 @@
 // A host that ends the way most hosts do: it loads the plug-in, brings it into one state and
-// returns from main without FreeLibrary. ExitHost <plug-in path> <state>; it prints
-// "<state> reached" just before returning, so a caller can tell a prompt end from an early failure.
-// Nothing the plug-in handed out is released on purpose: the process ends with it all in place.
+// returns from main without FreeLibrary (but for the state "freed"). ExitHost <plug-in path>
+// <state>; it prints "<state> reached" just before returning, so a caller can tell a prompt end
+// from an early failure. Otherwise nothing the plug-in handed out is released on purpose: the
+// process ends with it all in place.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,7 @@ bool Reach(const std::string& state, PlugLibrary& library, HostObject& host) {
   if (state == "loaded") return true;
   PlugInstance* plug = CreateInstance(library, host);
   if (!plug) return false;
-  if (state == "created-destroyed") {
+  if (state == "created-destroyed" || state == "freed") {
     plug->Destroy();
     delete plug;
     vphost::PumpMessages();
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "state %s not reached\n", argv[2]);
     return 4;
   }
+  if (std::strcmp(argv[2], "freed") == 0) delete library;  // FreeLibrary: the units finalise at unload
   std::printf("%s reached\n", argv[2]);
   std::fflush(stdout);
   return 0;

@@ -1,5 +1,5 @@
 // A host that returns from main with the plug-in still loaded must end at once, whatever state
-// the library is in. Each state runs in its own child process (ExitHost); a child still running
+// the library is in (and so must one that freed it first). Each state runs in its own child process (ExitHost); a child still running
 // after 10 s is a hang, and a child that did not report its state proves nothing.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@ constexpr unsigned kLimitMs = 10000;
 const char* const kStates[] = {
     "loaded",             // loaded, no instance ever created
     "created-destroyed",  // one instance created and destroyed again
+    "freed",              // the same, then FreeLibrary: the units finalise at unload
     "instance-alive",     // one instance still alive
     "rendering",          // a second thread is rendering while main returns
     "rendered",           // a second thread rendered and ended; the instance is alive
@@ -23,7 +24,7 @@ const char* const kStates[] = {
 
 class ProcessExit : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ProcessExit, EndsPromptlyWithoutFreeLibrary) {
+TEST_P(ProcessExit, EndsPromptly) {
   const std::string state = GetParam();
   const vptest::ChildResult result = vptest::RunChild(VP_EXIT_HOST_PATH, {VP_PLUGIN_PATH, state}, kLimitMs);
   EXPECT_FALSE(result.TimedOut) << "the host process did not end within 10 s";
