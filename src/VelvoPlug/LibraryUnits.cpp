@@ -6,6 +6,7 @@
 #include "DIBmp.h"
 #include "DSP_IPP.h"
 #include "QuickDispMetrics.h"
+#include "QuickFont.h"
 #include "SoundProcs.h"
 #include "VP_NativePlug.h"
 
@@ -26,7 +27,7 @@ struct TLibraryUnit {
 //   2. SoundProcs: the processor-specific block routines
 //   3. the signal-processing module loader
 //   4. bitmaps: the scratch pool and the bitmap formats
-//   5. the font-cache module
+//   5. the fonts: the font-cache module, the font folders and the presets
 //   6. the display metrics objects and the shared interface settings
 //   7. the cursor font: its glyphs replace the cursors the metrics unit set up
 //   8. VP_NativePlug: the adapter's helper and the idle event
@@ -34,6 +35,7 @@ constexpr TLibraryUnit kLibraryUnits[] = {
     {&InitSoundProcs, nullptr},
     {&InitDspUnit, nullptr},
     {&InitDIBmp, &FinalizeDIBmp},
+    {&InitQuickFontUnit, &DoneQuickFontUnit},
     {static_cast<void (*)()>(&InitDispMetricsUnit), &FinalizeDispMetricsUnit},
     {&InitCursorGlyphFontUnit, &FinalizeCursorGlyphFontUnit},
     {&InitNativePlugUnit, &FinalizeNativePlugUnit},

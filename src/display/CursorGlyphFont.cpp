@@ -55,9 +55,11 @@ int32_t CentreOffset(int32_t DoubledCentre, int32_t DoubledTarget) {
   return static_cast<int32_t>(std::nearbyint((DoubledCentre - DoubledTarget) / 2.0));
 }
 
+// Never destroyed at exit: the font holds an object of the font-cache module, which has been
+// finalised before this library's static objects go. Unit finalisation frees it at unload.
 std::unique_ptr<TCursorGlyphFont>& UnitFont() {
-  static std::unique_ptr<TCursorGlyphFont> Font;
-  return Font;
+  static auto* const Font = new std::unique_ptr<TCursorGlyphFont>;
+  return *Font;
 }
 
 }  // namespace

@@ -1086,9 +1086,11 @@ void TDIBmp::DrawBoxToDC(vcl::TDCHandle DC, int32_t X, int32_t Y, const TCellBox
 // ---- scratch pool -------------------------------------------------------------------------------
 
 namespace {
+// Never destroyed at exit: a bitmap may hold a renderer of the signal-processing module, which has
+// been finalised before this library's static objects go. FreeTempDIBs empties it at unload.
 std::vector<std::unique_ptr<TDIB>>& Pool() {
-  static std::vector<std::unique_ptr<TDIB>> Bitmaps;
-  return Bitmaps;
+  static auto* const Bitmaps = new std::vector<std::unique_ptr<TDIB>>;
+  return *Bitmaps;
 }
 }  // namespace
 

@@ -52,6 +52,10 @@ std::string ReadBack(HANDLE file) {
 }  // namespace
 
 ChildResult RunChild(const std::string& program, const std::vector<std::string>& args) {
+  return RunChild(program, args, INFINITE);
+}
+
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args, unsigned limitMs) {
   std::wstring command = Quote(Widen(program));
   for (const std::string& arg : args) command += L" " + Quote(Widen(arg));
   HANDLE out = TempCapture(), err = TempCapture();
@@ -64,7 +68,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   PROCESS_INFORMATION pi{};
   ChildResult result;
   if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-    WaitForSingleObject(pi.hProcess, INFINITE);
+    if (WaitForSingleObject(pi.hProcess, limitMs) == WAIT_TIMEOUT) {
+      result.TimedOut = true;
+      TerminateProcess(pi.hProcess, 1);
+      WaitForSingleObject(pi.hProcess, INFINITE);
+    }
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
     result.ExitCode = int(code);

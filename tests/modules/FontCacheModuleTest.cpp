@@ -1,6 +1,7 @@
 // The real module under Windows: loaded from the shared folder, its exports resolved by name,
 // text drawn through the font object, the animation timer ticking on the interface thread through
-// its message-only window, and the worker pool running bands on several threads.
+// its message-only window (which exists only while something is registered), and the worker pool
+// running bands on several threads.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,106 @@ TEST(FontCacheModule, AnimationTimerTicksOnTheInterfaceThreadAtTheInterval) {
   const int callsAtRelease = log.Calls;
   PumpMessagesFor(150);
   EXPECT_EQ(log.Calls, callsAtRelease);
+}
+
+// The timer's message-only window: it exists exactly while the clock runs.
+bool TimerWindowExists() {
+  return FindWindowExW(HWND_MESSAGE, nullptr, L"FontCacheAnimTimerWindow", nullptr) != nullptr;
+}
+
+struct Counter {
+  int Calls = 0;
+  static void FC_API Callback(void* self) { ++static_cast<Counter*>(self)->Calls; }
+};
+
+TEST(FontCacheModule, AnimationClockRunsOnlyWhileSomethingIsRegistered) {
+  Module& m = TheModule();
+  FcAnimTimer* timer = m.AcquireTimer();
+  ASSERT_NE(timer, nullptr);
+  timer->Ops->SetInterval(timer, 10);
+  EXPECT_FALSE(TimerWindowExists());
+  Counter a;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(timer->Ops->RegisterAnim(timer, &Counter::Callback, &a), 1);
+    EXPECT_TRUE(TimerWindowExists()) << round;
+    PumpMessagesFor(200);
+    EXPECT_GT(a.Calls, 0) << round;  // started again by the next registration
+    EXPECT_EQ(timer->Ops->UnregisterAllAnims(timer, &a), 1);
+    EXPECT_FALSE(TimerWindowExists()) << round;
+    a.Calls = 0;
+  }
+  // Unregistered by its own callback: the clock stops after that tick.
+  struct SelfStop {
+    FcAnimTimer* Timer;
+    int Calls = 0;
+    static void FC_API Callback(void* self) {
+      auto* s = static_cast<SelfStop*>(self);
+      ++s->Calls;
+      s->Timer->Ops->UnregisterAnim(s->Timer, &SelfStop::Callback, self);
+    }
+  } stop{timer};
+  timer->Ops->RegisterAnim(timer, &SelfStop::Callback, &stop);
+  PumpMessagesFor(100);
+  EXPECT_EQ(stop.Calls, 1);
+  EXPECT_FALSE(TimerWindowExists());
+  timer->Ops->Release(timer);
+}
+
+struct IntervalChanger {
+  FcAnimTimer* Timer;
+  int Calls = 0;
+  static void FC_API Callback(void* self) {
+    auto* c = static_cast<IntervalChanger*>(self);
+    if (++c->Calls == 1) c->Timer->Ops->SetInterval(c->Timer, 8);
+  }
+};
+
+TEST(FontCacheModule, IntervalChangedInsideATickKeepsTheClockTicking) {
+  Module& m = TheModule();
+  FcAnimTimer* timer = m.AcquireTimer();
+  timer->Ops->SetInterval(timer, 12);
+  IntervalChanger changer{timer};
+  Counter other;
+  timer->Ops->RegisterAnim(timer, &IntervalChanger::Callback, &changer);
+  timer->Ops->RegisterAnim(timer, &Counter::Callback, &other);
+  PumpMessagesFor(500);
+  EXPECT_EQ(timer->Ops->Interval(timer), 8);
+  // About 60 intervals of 8 ms passed; a frozen clock gives 1 call.
+  EXPECT_GE(changer.Calls, 10);
+  EXPECT_GE(other.Calls, 10);
+  timer->Ops->UnregisterAllAnims(timer, &changer);
+  timer->Ops->UnregisterAllAnims(timer, &other);
+  timer->Ops->Release(timer);
+}
+
+// Releases the last reference on its first call, then runs a modal loop in which further ticks
+// arrive; the timer has to stay alive until that outer call has returned.
+struct ModalReleaser {
+  FcAnimTimer* Timer;
+  int Calls = 0;
+  bool AliveAfterLoop = false;
+  static void FC_API Callback(void* self) {
+    auto* r = static_cast<ModalReleaser*>(self);
+    if (++r->Calls > 1) return;
+    r->Timer->Ops->Release(r->Timer);
+    PumpMessagesFor(80);
+    r->AliveAfterLoop = TimerWindowExists();
+  }
+};
+
+TEST(FontCacheModule, ReleaseInsideATickThenAModalLoopEndsAfterTheTick) {
+  Module& m = TheModule();
+  FcAnimTimer* timer = m.AcquireTimer();
+  timer->Ops->SetInterval(timer, 5);
+  ModalReleaser r{timer};
+  Counter other;
+  timer->Ops->RegisterAnim(timer, &ModalReleaser::Callback, &r);
+  timer->Ops->RegisterAnim(timer, &Counter::Callback, &other);
+  PumpMessagesFor(150);
+  EXPECT_EQ(r.Calls, 1);  // the nested loop dispatched nothing
+  EXPECT_TRUE(r.AliveAfterLoop);
+  EXPECT_EQ(other.Calls, 1);  // the outer tick went on to the next registration, then the timer went
+  EXPECT_FALSE(TimerWindowExists());
 }
 
 struct BandThreads {

@@ -138,6 +138,79 @@ TEST(FontCacheAnimTimer, SharedTimerIsOneObjectAndReleaseWithRegistrationsIsSafe
   c->Ops->Release(c);
 }
 
+TEST(FontCacheAnimTimer, IntervalChangedInsideATickKeepsEveryRegistrationTicking) {
+  // The change comes from the first registration's call at tick 500; the second one was due at
+  // that tick too. Afterwards both run once per new interval, whatever the new length.
+  for (int newInterval : {10, 4, 35}) {
+    TestClock clock;
+    AnimTimerCore core(clock.Fn(), 10);
+    Probe changer, other;
+    changer.Core = other.Core = &core;
+    changer.OnCall = [&](Probe& me) {
+      if (me.Calls == 1) core.SetInterval(newInterval);
+    };
+    core.Register(&Probe::Callback, &changer);
+    core.Register(&Probe::Callback, &other);
+    clock.Now += 10 * 500;
+    EXPECT_EQ(core.Dispatch(), 1) << newInterval;  // `other` waits for the first tick of the new count
+    for (int i = 0; i < 400; ++i) {
+      clock.Now += newInterval;
+      core.Dispatch();
+    }
+    EXPECT_EQ(changer.Calls, 401) << newInterval;
+    EXPECT_EQ(other.Calls, 400) << newInterval;
+    EXPECT_EQ(changer.Ticks.back(), 1) << newInterval;
+    EXPECT_EQ(other.Ticks.back(), 1) << newInterval;
+  }
+}
+
+// Releases the timer on its first call and then runs a nested message loop, which reaches the
+// timer's pump again (natively the loop is the pump call itself).
+struct NestedReleaser {
+  FcAnimTimer* Timer;
+  int Calls = 0;
+  int NestedCalls = -1;
+  static void FC_API Callback(void* self) {
+    auto* r = static_cast<NestedReleaser*>(self);
+    if (++r->Calls > 1) return;
+    r->Timer->Ops->Release(r->Timer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    r->NestedCalls = r->Timer->Ops->Pump(r->Timer);
+  }
+};
+
+TEST(FontCacheAnimTimer, ReleaseInsideATickThenANestedLoopFreesOnlyAfterTheOuterDispatch) {
+  FcAnimTimer* t = fontcache::AcquireAnimTimer();
+  NestedReleaser r{t};
+  Probe other;
+  t->Ops->SetInterval(t, 1);
+  t->Ops->RegisterAnim(t, &NestedReleaser::Callback, &r);
+  t->Ops->RegisterAnim(t, &Probe::Other, &other);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  EXPECT_EQ(t->Ops->Pump(t), 2);  // the outer dispatch goes on with the registration after it
+  EXPECT_EQ(r.NestedCalls, 0);
+  EXPECT_EQ(other.Calls, 1);
+  FcAnimTimer* fresh = fontcache::AcquireAnimTimer();
+  EXPECT_EQ(fresh->Ops->AnimCount(fresh), 0);
+  fresh->Ops->Release(fresh);
+}
+
+TEST(FontCacheAnimTimer, ReleaseFromAnotherThreadIsRefused) {
+  FcAnimTimer* a = fontcache::AcquireAnimTimer();
+  Probe p;
+  ASSERT_EQ(a->Ops->RegisterAnim(a, &Probe::Other, &p), 1);
+  std::thread([a] { a->Ops->Release(a); }).join();
+  // Still the same live timer with its registration: the foreign release did not count.
+  FcAnimTimer* b = fontcache::AcquireAnimTimer();
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(b->Ops->AnimCount(b), 1);
+  b->Ops->Release(b);
+  a->Ops->Release(a);
+  FcAnimTimer* fresh = fontcache::AcquireAnimTimer();
+  EXPECT_EQ(fresh->Ops->AnimCount(fresh), 0);
+  fresh->Ops->Release(fresh);
+}
+
 struct Releaser {
   FcAnimTimer* Timer;
   int Calls = 0;
@@ -246,6 +319,64 @@ TEST(FontCacheWorkerPool, SharedBankIsSizedToTheMachineAndJobsKeepItAlive) {
   EXPECT_EQ(job->Ops->Run(job, &BandLog::Band, &log, workers), workers);
   for (auto& r : log.Runs) EXPECT_EQ(r.load(), 1);
   job->Ops->Release(job);
+}
+
+TEST(FontCacheWorkerPool, ThreadsStopOnRequestAndStartAgainWithTheNextRun) {
+  fontcache::WorkerPool pool(4);
+  EXPECT_EQ(pool.ThreadCount(), 0);  // nothing runs before the first job
+  for (int round = 0; round < 3; ++round) {
+    BandLog log(4);
+    log.WaitFor = 4;  // all four bands at once: the threads are back
+    EXPECT_EQ(pool.Run(&BandLog::Band, &log, 4), 4);
+    EXPECT_TRUE(log.AllMet) << round;
+    EXPECT_EQ(pool.ThreadCount(), 3);
+    pool.StopThreads();
+    EXPECT_EQ(pool.ThreadCount(), 0);
+  }
+}
+
+struct StopperBand {
+  fontcache::WorkerPool* Pool;
+  std::atomic<int> Runs{0};
+  static void FC_API Band(void* ctx, int32_t, int32_t) {
+    auto* s = static_cast<StopperBand*>(ctx);
+    s->Pool->StopThreads();  // refused: the band's own job is still running
+    s->Runs.fetch_add(1);
+  }
+};
+
+TEST(FontCacheWorkerPool, StopFromInsideABandIsRefused) {
+  fontcache::WorkerPool pool(3);
+  StopperBand s{&pool};
+  EXPECT_EQ(pool.Run(&StopperBand::Band, &s, 6), 6);
+  EXPECT_EQ(s.Runs.load(), 6);
+  EXPECT_EQ(pool.ThreadCount(), 2);
+}
+
+TEST(FontCacheWorkerPool, SharedPoolThreadsRunWhileJobsExist) {
+  FcThreadBank* bank = fontcache::AcquireThreadBank(2);
+  ASSERT_NE(bank, nullptr);
+  const int workers = bank->Ops->WorkerCount(bank);
+  auto runAll = [workers](FcJob* job) {
+    BandLog log(workers);
+    log.WaitFor = workers;  // every band at once: all threads are running
+    EXPECT_EQ(job->Ops->Run(job, &BandLog::Band, &log, workers), workers);
+    EXPECT_TRUE(log.AllMet);
+  };
+  FcJob* a = bank->Ops->CreateJob(bank);
+  FcJob* b = bank->Ops->CreateJob(bank);
+  runAll(a);
+  EXPECT_EQ(fontcache::SharedPoolThreadCount(), workers - 1);
+  b->Ops->Release(b);
+  EXPECT_EQ(fontcache::SharedPoolThreadCount(), workers - 1);  // a job is left
+  a->Ops->Release(a);
+  EXPECT_EQ(fontcache::SharedPoolThreadCount(), 0);  // the last job stopped them; the bank is still held
+  FcJob* c = bank->Ops->CreateJob(bank);
+  runAll(c);  // a later first use starts them again
+  EXPECT_EQ(fontcache::SharedPoolThreadCount(), workers - 1);
+  c->Ops->Release(c);
+  EXPECT_EQ(fontcache::SharedPoolThreadCount(), 0);
+  bank->Ops->Release(bank);
 }
 
 }  // namespace

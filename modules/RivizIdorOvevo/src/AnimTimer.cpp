@@ -83,12 +83,14 @@ void AnimTimerCore::SetInterval(int milliseconds) {
   origin_ = clock_();
   lastDispatchTick_ = outsideTick_ = 0;
   for (Registration& r : regs_) r.LastTick = 0;
+  ++epoch_;
 }
 
 int AnimTimerCore::Dispatch() {
   if (dispatching_) return 0;
-  const int64_t tick = CurrentTick();
+  int64_t tick = CurrentTick();
   if (tick <= lastDispatchTick_) return 0;
+  int64_t epoch = epoch_;
   lastDispatchTick_ = tick;
   dispatching_ = true;
   int calls = 0;
@@ -106,6 +108,13 @@ int AnimTimerCore::Dispatch() {
       // A failing animation must not stop the others.
     }
     ++calls;
+    if (epoch != epoch_) {
+      // The callback changed the interval: the tick count restarted, so the rest of this dispatch
+      // goes by the new count (those not yet due wait for its first tick).
+      epoch = epoch_;
+      tick = CurrentTick();
+      lastDispatchTick_ = tick;
+    }
     if (i < regs_.size() && regs_[i].LastTick < tick) regs_[i].LastTick = tick;
   }
   current_ = SIZE_MAX;
@@ -133,13 +142,49 @@ SharedAnimTimer* SharedAnimTimer::FromObject(FcAnimTimer* object) {
 int SharedAnimTimer::Pump() {
   if (!OnOwnerThread()) return 0;
   const int calls = core_.Dispatch();
-  if (releasePending_) delete this;  // released by one of the callbacks
+  // A nested pump (a message loop inside a callback) returns here while the outer dispatch still
+  // runs on this object: only the outermost one may free it or stop its clock.
+  if (core_.Dispatching()) return calls;
+  if (releasePending_) {
+    delete this;  // released by one of the callbacks
+    return calls;
+  }
+  UpdateClock();
   return calls;
 }
 
 void SharedAnimTimer::SetInterval(int milliseconds) {
   core_.SetInterval(milliseconds);
   if (driver_) driver_->IntervalChanged(core_.Interval());
+}
+
+int SharedAnimTimer::Register(FcAnimProc proc, void* target) {
+  const int result = core_.Register(proc, target);
+  UpdateClock();
+  return result;
+}
+
+bool SharedAnimTimer::Unregister(FcAnimProc proc, void* target) {
+  const bool removed = core_.Unregister(proc, target);
+  UpdateClock();
+  return removed;
+}
+
+bool SharedAnimTimer::UnregisterAll(void* target) {
+  const bool removed = core_.UnregisterAll(target);
+  UpdateClock();
+  return removed;
+}
+
+void SharedAnimTimer::UpdateClock() {
+  if (releasePending_) return;
+  if (core_.Count() == 0) {
+    // Stopped after the dispatch that emptied the list; stopping waits for a running clock
+    // callback, which is safe here on the interface thread.
+    if (driver_ && !core_.Dispatching()) driver_.reset();
+  } else if (!driver_) {
+    driver_ = CreateAnimTimerDriver([this] { Tick(); }, core_.Interval());
+  }
 }
 
 extern const FcAnimTimerOps kAnimTimerOps;
@@ -149,21 +194,20 @@ SharedAnimTimer* SharedAnimTimer::Acquire() {
   if (!g_shared) {
     g_shared = new SharedAnimTimer();
     g_shared->object_.Ops = &kAnimTimerOps;
-    SharedAnimTimer* timer = g_shared;
-    timer->driver_ = CreateAnimTimerDriver([timer] { timer->Tick(); }, timer->core_.Interval());
   }
   ++g_shared->refs_;
   return g_shared;
 }
 
 void SharedAnimTimer::Release() {
+  if (!OnOwnerThread()) return;
   std::unique_lock<std::mutex> lock(SharedTimerLock());
   if (refs_ <= 0 || g_shared != this) return;
   if (--refs_ > 0) return;
   g_shared = nullptr;
   lock.unlock();
   // Registrations left are simply dropped with the timer. A release from inside a callback
-  // keeps the core alive until its dispatch has returned: the driver deletes it then.
+  // keeps the core alive until the outermost dispatch has returned: Pump deletes it then.
   if (core_.Dispatching()) {
     releasePending_ = true;
     return;

@@ -3,7 +3,9 @@
 // a callback how many intervals passed since its previous call. The list may change while it is
 // dispatched: additions wait for the next tick, removals are marked and compacted afterwards.
 // A platform driver (message-only window and timer queue on Windows, none natively) calls
-// Dispatch; Pump does the same on demand, which is how native tests drive it.
+// Dispatch; Pump does the same on demand, which is how native tests drive it. The driver runs
+// only while there are registrations: the clock stops with the last one and starts again with the
+// next, on the interface thread, so no release has to wait for a clock that is still running.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,7 @@ class AnimTimerCore {
   int64_t origin_ = 0;
   int64_t lastDispatchTick_ = 0;
   int64_t outsideTick_ = 0;
+  int64_t epoch_ = 0;  // counts interval changes: ticks of an older epoch are never written back
   std::vector<Registration> regs_;
   bool dispatching_ = false;
   bool removedWhileDispatching_ = false;
@@ -67,7 +70,12 @@ std::unique_ptr<AnimTimerDriver> CreateAnimTimerDriver(std::function<void()> tic
 class SharedAnimTimer {
  public:
   static SharedAnimTimer* Acquire();
+  // The last reference frees the timer; from inside a callback, once the outermost dispatch has
+  // returned. Refused from any thread but the owner's.
   void Release();
+  int Register(FcAnimProc proc, void* target);
+  bool Unregister(FcAnimProc proc, void* target);
+  bool UnregisterAll(void* target);
   AnimTimerCore& Core() { return core_; }
   bool OnOwnerThread() const { return std::this_thread::get_id() == owner_; }
   int Pump();
@@ -78,6 +86,8 @@ class SharedAnimTimer {
 
  private:
   SharedAnimTimer();
+  // Starts the platform clock while registrations exist and stops it when none is left.
+  void UpdateClock();
   FcAnimTimer object_;  // first member: the binary object the caller holds
   AnimTimerCore core_;
   std::unique_ptr<AnimTimerDriver> driver_;

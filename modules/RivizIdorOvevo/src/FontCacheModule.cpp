@@ -91,25 +91,33 @@ int32_t FC_API TimerPump(FcAnimTimer* self) {
 }
 void FC_API TimerRelease(FcAnimTimer* self) {
   try {
-    if (SharedAnimTimer* t = SharedAnimTimer::FromObject(self)) t->Release();
+    if (SharedAnimTimer* t = TimerOf(self)) t->Release();
   } catch (...) {
   }
 }
 int32_t FC_API TimerRegister(FcAnimTimer* self, FcAnimProc proc, void* target) {
   try {
     SharedAnimTimer* t = TimerOf(self);
-    return t ? t->Core().Register(proc, target) : 0;
+    return t ? t->Register(proc, target) : 0;
   } catch (...) {
     return 0;
   }
 }
 int32_t FC_API TimerUnregister(FcAnimTimer* self, FcAnimProc proc, void* target) {
-  SharedAnimTimer* t = TimerOf(self);
-  return (t && t->Core().Unregister(proc, target)) ? 1 : 0;
+  try {
+    SharedAnimTimer* t = TimerOf(self);
+    return (t && t->Unregister(proc, target)) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 int32_t FC_API TimerUnregisterAll(FcAnimTimer* self, void* target) {
-  SharedAnimTimer* t = TimerOf(self);
-  return (t && t->Core().UnregisterAll(target)) ? 1 : 0;
+  try {
+    SharedAnimTimer* t = TimerOf(self);
+    return (t && t->UnregisterAll(target)) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 int32_t FC_API TimerCount(FcAnimTimer* self) {
   SharedAnimTimer* t = TimerOf(self);

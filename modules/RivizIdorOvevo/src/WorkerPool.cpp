@@ -12,17 +12,33 @@ int WorkerPool::DefaultWorkers() {
   return int(std::clamp<unsigned>(n == 0 ? 1 : n, 1, 64));
 }
 
-WorkerPool::WorkerPool(int workers) : workers_(std::clamp(workers, 1, 64)) {
+WorkerPool::WorkerPool(int workers) : workers_(std::clamp(workers, 1, 64)) {}
+
+WorkerPool::~WorkerPool() { StopThreads(); }
+
+void WorkerPool::StartThreads() {
+  if (!threads_.empty()) return;
   for (int i = 1; i < workers_; ++i) threads_.emplace_back([this] { WorkerLoop(); });
 }
 
-WorkerPool::~WorkerPool() {
+void WorkerPool::StopThreads() {
+  if (t_inBand) return;  // the band's own job could never finish
+  std::lock_guard<std::mutex> serial(submit_);
+  if (threads_.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
   wake_.notify_all();
   for (std::thread& t : threads_) t.join();
+  threads_.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  stop_ = false;
+}
+
+int WorkerPool::ThreadCount() {
+  std::lock_guard<std::mutex> serial(submit_);
+  return int(threads_.size());
 }
 
 void WorkerPool::RunBands(Job& job) {
@@ -66,11 +82,12 @@ int WorkerPool::Run(FcBandProc proc, void* context, int bands) {
   job.Proc = proc;
   job.Context = context;
   job.Bands = bands;
-  if (t_inBand || threads_.empty() || bands == 1) {
+  if (t_inBand || workers_ == 1 || bands == 1) {
     RunBands(job);
     return bands;
   }
   std::lock_guard<std::mutex> serial(submit_);
+  StartThreads();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = &job;
@@ -91,7 +108,8 @@ namespace {
 struct SharedPool {
   FcThreadBank Object;  // first member
   WorkerPool Pool;
-  int Refs = 0;
+  int Refs = 0;  // the bank's holders and its jobs
+  int Jobs = 0;
   explicit SharedPool(int workers) : Pool(workers) {}
 };
 
@@ -116,6 +134,12 @@ void FC_API JobRelease(FcJob* self) {
     auto* job = reinterpret_cast<PoolJob*>(self);
     SharedPool* owner = job->Owner;
     delete job;
+    bool lastJob;
+    {
+      std::lock_guard<std::mutex> lock(g_poolLock);
+      lastJob = --owner->Jobs == 0;
+    }
+    if (lastJob) owner->Pool.StopThreads();  // the owner's reference keeps it alive meanwhile
     ReleasePool(owner);
   } catch (...) {
   }
@@ -147,11 +171,10 @@ FcJob* FC_API BankCreateJob(FcThreadBank* self) {
   try {
     if (!self) return nullptr;
     auto* pool = reinterpret_cast<SharedPool*>(self);
-    {
-      std::lock_guard<std::mutex> lock(g_poolLock);
-      ++pool->Refs;  // a job keeps its pool alive
-    }
     auto* job = new PoolJob{{&kJobOps}, pool};
+    std::lock_guard<std::mutex> lock(g_poolLock);
+    ++pool->Refs;  // a job keeps its pool alive
+    ++pool->Jobs;
     return &job->Object;
   } catch (...) {
     return nullptr;
@@ -170,6 +193,11 @@ FcThreadBank* AcquireSharedPool(int minimumWorkers) {
   }
   ++g_pool->Refs;
   return &g_pool->Object;
+}
+
+int SharedPoolThreadCount() {
+  std::lock_guard<std::mutex> lock(g_poolLock);
+  return g_pool ? g_pool->Pool.ThreadCount() : 0;
 }
 
 }  // namespace fontcache
