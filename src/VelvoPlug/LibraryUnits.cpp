@@ -6,8 +6,10 @@
 #include "DIBmp.h"
 #include "DSP_IPP.h"
 #include "QuickDispMetrics.h"
+#include "QuickTimers.h"
 #include "QuickFont.h"
 #include "SoundProcs.h"
+#include "TouchTools.h"
 #include "VP_NativePlug.h"
 
 namespace {
@@ -16,6 +18,13 @@ namespace {
 // process ends: finalisation runs under the loader lock, where freeing a library is unsafe.
 // Every used routine slot already holds a built-in routine, so a missing module costs speed only.
 void InitDspUnit() { LoadDspLibrary(); }
+
+// Timers and the touch engine are created on first use; at unload what is left goes.
+void InitFormsUnit() {}
+void FinalizeFormsUnit() {
+  FinalizeTouchToolsUnit();
+  FinalizeQuickTimersUnit();
+}
 
 struct TLibraryUnit {
   void (*Initialize)();
@@ -30,7 +39,8 @@ struct TLibraryUnit {
 //   5. the fonts: the font-cache module, the font folders and the presets
 //   6. the display metrics objects and the shared interface settings
 //   7. the cursor font: its glyphs replace the cursors the metrics unit set up
-//   8. VP_NativePlug: the adapter's helper and the idle event
+//   8. the toolkit timers and the touch engine
+//   9. VP_NativePlug: the adapter's helper and the idle event
 constexpr TLibraryUnit kLibraryUnits[] = {
     {&InitSoundProcs, nullptr},
     {&InitDspUnit, nullptr},
@@ -38,6 +48,7 @@ constexpr TLibraryUnit kLibraryUnits[] = {
     {&InitQuickFontUnit, &DoneQuickFontUnit},
     {static_cast<void (*)()>(&InitDispMetricsUnit), &FinalizeDispMetricsUnit},
     {&InitCursorGlyphFontUnit, &FinalizeCursorGlyphFontUnit},
+    {&InitFormsUnit, &FinalizeFormsUnit},
     {&InitNativePlugUnit, &FinalizeNativePlugUnit},
 };
 constexpr size_t kUnitCount = sizeof(kLibraryUnits) / sizeof(kLibraryUnits[0]);
@@ -57,6 +68,9 @@ void InitializeLibraryUnits() {
 }
 
 void FinalizeLibraryUnits() {
+  // Every unit that owns a timer stops it during its finalisation, under the loader lock: from
+  // here on a stop deletes its system timer without waiting.
+  if (UnitsInitialized > 0) BeginTimersUnload();
   while (UnitsInitialized > 0) {
     --UnitsInitialized;
     if (kLibraryUnits[UnitsInitialized].Finalize) kLibraryUnits[UnitsInitialized].Finalize();

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "Progress.h"
+#include "QuickTimers.h"
 #include "Utf16Text.h"
 #include "VP_HostCall.h"
 
@@ -100,7 +101,12 @@ void TNativeVelvoPlug::Detach() {
 }
 
 void VP_STDCALL TNativeVelvoPlug::DestroyInstance() {
-  GuardHostCall([&] { delete this; });
+  GuardHostCall([&] {
+    delete this;
+    // The last instance's teardown runs on the interface thread, where waiting is safe: the
+    // toolkit timers stop here so that nothing is left to wait for at unload.
+    if (PlugHelper && PlugHelper->Instances.Count == 0) ShutdownQuickTimers();
+  });
 }
 
 int32_t VP_STDCALL TNativeVelvoPlug::HandleMessage(int32_t ID, int32_t Index, intptr_t Value) {
