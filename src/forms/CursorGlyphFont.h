@@ -1,8 +1,9 @@
 // The cursor glyph source of the real library: renders the glyphs of the cursor font
 // ("QVCursors.qvfont") through TQuickFont and the font-cache module. The library start-up installs
 // one with InitCursorGlyphFontUnit, which rebuilds the cursors with its glyphs; unload removes it.
-// Coverage is 0..255, rows top-down; the origin is the glyph origin (x 0 on the baseline), which
-// the cursor font makes the hot spot.
+// Coverage is 0..255, rows top-down; the origin is the glyph origin (x 0 on the baseline). The
+// cursor font puts each cursor's hot-spot pixel one row below it, where the cursor builder takes
+// the hot spot.
 #pragma once
 
 #include <cstdint>

@@ -107,11 +107,12 @@ TEST_F(CursorGlyphFontTest, BothPassesRenderWithTheOutlineAroundTheBody) {
   }
 }
 
-// The origin is the hot spot: a pointing cursor has its tip there, a symmetric one its centre.
-TEST_F(CursorGlyphFontTest, TheOriginIsTheHotSpotOfTheGlyph) {
+// The hot spot is the pixel one row below the origin: a pointing cursor has its tip there (and
+// nothing above it), a symmetric one its centre.
+TEST_F(CursorGlyphFontTest, TheHotSpotIsOneRowBelowTheOrigin) {
   struct TCase {
     char Ch;
-    bool Centred;  // otherwise the tip: the ink starts at the origin
+    bool Centred;  // otherwise the tip: the ink starts at the hot-spot pixel
   };
   const TCase Cases[] = {{'Z', false}, {'R', false}, {'n', false}, {'M', true}, {'A', true}, {'G', true}};
   TCursorGlyphFont Font;
@@ -120,16 +121,17 @@ TEST_F(CursorGlyphFontTest, TheOriginIsTheHotSpotOfTheGlyph) {
     TCursorGlyph Body;
     ASSERT_TRUE(Font.RenderGlyph(C.Ch, 16, TCursorGlyphPass::Body, Body));
     EXPECT_GE(Body.OriginX, 0);
-    EXPECT_GE(Body.OriginY, 0);
+    EXPECT_GE(Body.OriginY, -1);  // a tip's origin lies one row above the ink
     EXPECT_LE(Body.OriginX, Body.Width);
-    EXPECT_LE(Body.OriginY, Body.Height);
+    EXPECT_LT(Body.OriginY + 1, Body.Height);
+    const int32_t HotX = Body.OriginX, HotY = Body.OriginY + 1;
     if (C.Centred) {
-      EXPECT_NEAR(Body.OriginX, Body.Width / 2.0, 1.5);
-      EXPECT_NEAR(Body.OriginY, Body.Height / 2.0, 1.5);
+      EXPECT_NEAR(HotX + 0.5, Body.Width / 2.0, 1.5);
+      EXPECT_NEAR(HotY + 0.5, Body.Height / 2.0, 1.5);
     } else {
-      EXPECT_LE(Body.OriginX, 1);
-      EXPECT_LE(Body.OriginY, 1);
-      EXPECT_GT(Body.Coverage[Body.OriginY * Body.Width + Body.OriginX], 0);  // the tip pixel
+      EXPECT_LE(HotX, 1);
+      EXPECT_EQ(HotY, 0);  // the ink's top row
+      EXPECT_GT(Body.Coverage[HotY * Body.Width + HotX], 0);  // the tip pixel
     }
   }
 }

@@ -936,7 +936,9 @@ TEST(DIBRescale, RefusedOrOversizedRescaleLeavesTheBitmapAsItWas) {
     const auto Pixels = Bytes(D);
     if (C.Invalid) EXPECT_THROW(D.RescaleBy(C.Flags, C.Scale), vcl::EInvalidGraphic);
     else EXPECT_THROW(D.RescaleBy(C.Flags, C.Scale), vcl::EInvalidGraphicOperation);
-    if (C.Scale > 1) EXPECT_THROW(D.SetPixelsPerInch(static_cast<int32_t>(96 * C.Scale), C.Flags), vcl::Exception);
+    if (C.Scale > 1) {
+      EXPECT_THROW(D.SetPixelsPerInch(static_cast<int32_t>(96 * C.Scale), C.Flags), vcl::Exception);
+    }
     EXPECT_EQ(D.Image(), Before);
     EXPECT_EQ(D.BitCount(), C.BitCount);
     EXPECT_EQ(D.Width(), 40);

@@ -273,7 +273,9 @@ TEST(DIBWin32, ReusedSectionScratchBitmapIsClippedToTheAskedSize) {
         uint32_t P;
         std::memcpy(&P, D->Image()->PBits + Y * D->WidthBytes() + 4 * X, 4);
         const bool Inside = X < Asked.Right && Y < Asked.Bottom;
-        if (!Inside) ASSERT_EQ(P, 0xFF000000u) << "drawn outside the asked area at " << X << "," << Y;
+        if (!Inside) {
+          ASSERT_EQ(P, 0xFF000000u) << "drawn outside the asked area at " << X << "," << Y;
+        }
       }
     D->FillRect(TRect{0, 0, 50, 40}, 0xFF000000, 256);  // only the clip: the next case repaints
     ReleaseTempDIB(D);
