@@ -10,7 +10,7 @@
 
 inline constexpr char CursorFontFile[] = "QVCursors.qvfont";
 
-// One rendered glyph: 8-bit coverage, rows top-down, and the glyph origin in the coverage's pixel
+// One rendered glyph: 8-bit coverage, rows top-down, and its origin in the coverage's pixel
 // coordinates; the cursor's hot spot is the pixel one row below the origin.
 struct TCursorGlyph {
   int32_t Width = 0;

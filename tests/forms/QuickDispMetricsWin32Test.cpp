@@ -325,50 +325,52 @@ std::vector<uint32_t> ColourPixelsOf(void* Cursor, int32_t& Side) {
 
 // A pointing cursor clicks at its tip: the hot spot read back from the cursor is the topmost pixel
 // of the white body (at least a quarter covered), nothing of the body lies above it in its
-// column, and for the arrows nothing lies left of it either.
+// column, and for the arrows nothing lies left of it either. At the standard 32-pixel cursors and
+// at 64-pixel ones, whose glyph pixels are two screen pixels.
 TEST(DispMetricsCursors, PointingCursorsHaveTheirHotSpotOnTheTip) {
-  fdtest::TPathSettings Registry;
-  SetNumber(Registry, "Cursors PPI", 96);  // the standard 32-pixel cursor, glyphs at 16 pixels
-  SetDisplayQueries(PlatformDisplayQueries());
   const std::string Shared = WindowsPath(vptest::BinaryDir() + "/dist/Shared/");
   DoneQuickFontUnit();
   SetFontCacheModulePath(Shared + "RivizIdorOvevo.dll");
   InitQuickFontUnit();
   ClearFontFolders();
   AddFontFolder(Shared + "Artwork\\Fonts");
-  InitDispMetricsUnit();
-  InitCursorGlyphFontUnit();
-
   struct TCase {
     int32_t Index;
     bool LeftEdge;  // an arrow: its left edge runs straight down from the tip
   } Cases[] = {{0, true}, {-2, true}, {-20, true}, {-12, true}, {-13, true}, {-16, true}, {208, true},
                {-21, false}, {-10, false}, {210, false}};
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Index);
-    void* Cursor = BuiltCursor(C.Index);
-    ASSERT_NE(Cursor, nullptr);
-    const TCursorFacts Facts = FactsOf(Cursor);
-    int32_t Side = 0;
-    const std::vector<uint32_t> Pixels = ColourPixelsOf(Cursor, Side);
-    ASSERT_EQ(Side, 32);
-    auto Body = [&](int32_t X, int32_t Y) {
-      return X >= 0 && Y >= 0 && X < Side && Y < Side && ((Pixels[Y * Side + X] >> 16) & 0xFF) >= 64;
-    };
-    int32_t Top = Side, Left = Side;
-    for (int32_t Y = 0; Y < Side; ++Y)
-      for (int32_t X = 0; X < Side; ++X)
-        if (Body(X, Y)) Top = std::min(Top, Y), Left = std::min(Left, X);
-    EXPECT_TRUE(Body(Facts.HotX, Facts.HotY)) << "hot spot " << Facts.HotX << "," << Facts.HotY;
-    EXPECT_FALSE(Body(Facts.HotX, Facts.HotY - 1));
-    EXPECT_EQ(Facts.HotY, Top);
-    if (C.LeftEdge) {
-      EXPECT_EQ(Facts.HotX, Left);
+  for (const int32_t CursorsPPI : {96, 192}) {
+    fdtest::TPathSettings Registry;
+    SetNumber(Registry, "Cursors PPI", CursorsPPI);
+    SetDisplayQueries(PlatformDisplayQueries());
+    InitDispMetricsUnit();
+    InitCursorGlyphFontUnit();
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(testing::Message() << "cursor " << C.Index << ", Cursors PPI " << CursorsPPI);
+      void* Cursor = BuiltCursor(C.Index);
+      ASSERT_NE(Cursor, nullptr);
+      const TCursorFacts Facts = FactsOf(Cursor);
+      int32_t Side = 0;
+      const std::vector<uint32_t> Pixels = ColourPixelsOf(Cursor, Side);
+      ASSERT_GT(Side, 0);
+      EXPECT_EQ(Side, Facts.Width);
+      auto Body = [&](int32_t X, int32_t Y) {
+        return X >= 0 && Y >= 0 && X < Side && Y < Side && ((Pixels[Y * Side + X] >> 16) & 0xFF) >= 64;
+      };
+      int32_t Top = Side, Left = Side;
+      for (int32_t Y = 0; Y < Side; ++Y)
+        for (int32_t X = 0; X < Side; ++X)
+          if (Body(X, Y)) Top = std::min(Top, Y), Left = std::min(Left, X);
+      EXPECT_TRUE(Body(Facts.HotX, Facts.HotY)) << "hot spot " << Facts.HotX << "," << Facts.HotY;
+      EXPECT_FALSE(Body(Facts.HotX, Facts.HotY - 1));
+      EXPECT_EQ(Facts.HotY, Top);
+      if (C.LeftEdge) {
+        EXPECT_EQ(Facts.HotX, Left);
+      }
     }
+    FinalizeCursorGlyphFontUnit();
+    FinalizeDispMetricsUnit();
   }
-
-  FinalizeCursorGlyphFontUnit();
-  FinalizeDispMetricsUnit();
   DoneQuickFontUnit();
   SetFontCacheModulePath("");
 }
