@@ -312,7 +312,7 @@ class TDIB : public vcl::TGraphic {
   // Rescales by PPI / max(old, 96); PixelsPerInch changes only when the rescale succeeds.
   void SetPixelsPerInch(int32_t PPI, int32_t Flags);
   // Resamples the pixels (each cell of a strip on its own, from its cell rectangle). Bitmaps
-  // below 24 bits come out at 24 (nearest neighbour keeps 8 and 24). Everything is checked and
+  // below 24 bits come out at 24 (nearest neighbour keeps 8-bit ones). Everything is checked and
   // built beside the bitmap first: a bad size raises EInvalidGraphic, a refused resample
   // EInvalidGraphicOperation(SResampleRefused), and either leaves the bitmap untouched.
   void Rescale(int32_t Flags, double ScaleY, double ScaleX);
