@@ -2,19 +2,22 @@
 
 Design pixels, y down. The toolkit draws a cursor glyph at a pixel height of half the cursor cell
 (a 32-pixel cell draws at 16 pixels per em), so one design pixel here is one screen pixel at the
-standard cursor size. Every glyph is placed so that its hot spot is the glyph origin: the hot-spot
-pixel is the one whose top-left corner is the origin (x 0, baseline), and symmetric cursors are
-centred on that pixel's centre (0.5, 0.5).
+standard cursor size. The shapes below are drawn around the hot-spot pixel, whose top-left corner
+is (0, 0): pointing cursors put their tip on it, symmetric cursors are centred on its centre
+(0.5, 0.5). The toolkit takes the pixel one row below the glyph origin as the hot spot, so the
+font gets every shape moved down by HOT_SPOT_ROW: the hot-spot pixel's top-left corner is then
+(x 0, one pixel below the baseline).
 
 Each shape is the white body of the cursor; the black edge around it comes from the toolkit's
 outline pass (the same glyph drawn emboldened in black underneath), so separate parts keep gaps
 of about two pixels that the outline fills.
 """
 
-from shapes import (arc_band, circle, double_arrow, hole, poly, rect, ring, rotate, rounded_top_bar,
-                    scale, single_arrow)
+from shapes import (arc_band, circle, double_arrow, hole, move, poly, rect, ring, rotate,
+                    rounded_top_bar, scale, single_arrow)
 
 C = (0.5, 0.5)  # centre of the hot-spot pixel
+HOT_SPOT_ROW = 1  # the hot-spot pixel's row below the glyph origin, as the toolkit finds it
 
 
 def arrow():
@@ -147,8 +150,9 @@ def with_badge(badge):
     return small_arrow() + badge
 
 
-# Character -> (what the cursor is, shape). The README lists the same rows with cursor indices.
-CURSORS = {
+# Character -> (what the cursor is, shape around the hot-spot pixel). The README lists the same
+# rows with cursor indices.
+_DESIGNED = {
     "Z": ("arrow", arrow()),
     "U": ("pointing hand (links, clickable items)", pointing_hand()),
     "m": ("grabbing hand (a held knob or handle)", grabbing_hand()),
@@ -179,3 +183,6 @@ CURSORS = {
     "s": ("multiple drag (arrow and two sheets)",
           with_badge(document(9.0, 13.5, 14.5, 20.0) + document(16.0, 10.5, 21.5, 17.0))),
 }
+
+# What the font holds: each shape with its hot-spot pixel one row below the glyph origin.
+CURSORS = {char: (what, move(shape, 0, HOT_SPOT_ROW)) for char, (what, shape) in _DESIGNED.items()}

@@ -134,12 +134,13 @@ def build_cursor_font(path):
         name = "cursor_%s%s" % (char, "_lc" if char.islower() else "")
         contours[name] = _to_units(shape, y_of)
         cmap[ord(char)] = name
-    # The origin is the hot spot, so the advance only matters to text layout: the ink plus a pixel.
+    # The hot spot is found from the origin, so the advance only matters to text layout: the ink
+    # plus a pixel.
     advances = {name: max(UNITS_PER_PIXEL, max(p[0] for c in cs for p in c) + UNITS_PER_PIXEL)
                 for name, cs in contours.items()}
     # Ascent 0 puts the top of a text line on the baseline, so the origin is both the pen
-    # position and the top-left corner of the line a cursor glyph is drawn in: the hot spot is
-    # the same whichever of the two the cursor builder measures from.
+    # position and the top-left corner of the line a cursor glyph is drawn in: the hot spot (one
+    # pixel below the origin) is the same whichever of the two the cursor builder measures from.
     _, y_min, _, _ = _bounds(contours)
     _build(path, "QV Cursors", contours, advances, cmap, 0, max(-y_min, 0))
 

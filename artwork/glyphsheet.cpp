@@ -195,8 +195,9 @@ int main(int argc, char** argv) {
     const int ox = x + kCursorCell / 2 - 4 * kZoom, oy = y + kCursorCell / 2 - 2 * kZoom;
     Draw(sheet, Render(cursors, cursorCodes[i], 2 * 64), ox, oy, {0, 0, 0});
     Draw(sheet, Render(cursors, cursorCodes[i], 0), ox, oy, {255, 255, 255});
+    // The hot-spot pixel: one row below the origin, as the toolkit finds it.
     for (int dy = 0; dy < kZoom; ++dy)
-      for (int dx = 0; dx < kZoom; ++dx) sheet.Blend(ox + dx, oy + dy, {230, 0, 0}, 170);
+      for (int dx = 0; dx < kZoom; ++dx) sheet.Blend(ox + dx, oy + kZoom + dy, {230, 0, 0}, 170);
     Label(sheet, label, CodeName(cursorCodes[i]), x + 4, y + kCursorCell + 12);
   }
 

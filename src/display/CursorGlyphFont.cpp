@@ -15,6 +15,9 @@ constexpr float OutlineWeight = 1.25f;
 // (1 - share) of the weight: 0 grows the rim by the same amount on all four sides, where 1 would
 // leave horizontal edges (the arrow's notch, bars) without any black edge.
 constexpr float OutlineWeightAspect = 0;
+// The cursor font's em is 16 design pixels, and every hot-spot pixel lies one design pixel below
+// the glyph origin.
+constexpr int32_t DesignPixelsPerEm = 16;
 // A glyph box beyond this side is no cursor glyph (a broken font); it is refused, not drawn.
 constexpr double MaxGlyphSide = 8192;
 
@@ -53,6 +56,15 @@ int32_t BaselineOffset(TQuickFont& Font) {
 // pixels (ties to even).
 int32_t CentreOffset(int32_t DoubledCentre, int32_t DoubledTarget) {
   return static_cast<int32_t>(std::nearbyint((DoubledCentre - DoubledTarget) / 2.0));
+}
+
+// The cursor builder takes the hot spot one screen pixel below the reported origin, while the
+// font's hot-spot pixel starts one design pixel below the glyph origin: where a design pixel
+// covers more than one screen pixel the origin is reported lower by the rest, rounded to whole
+// pixels (0 below 24 pixels per em, 1 from 24, 2 from 40, ...), so the hot spot stays on the tip.
+int32_t HotSpotDrop(int32_t PixelSize) {
+  const int32_t Size = std::clamp<int32_t>(PixelSize, 1, 1000);
+  return std::max(0, (Size + DesignPixelsPerEm / 2) / DesignPixelsPerEm - 1);
 }
 
 // Never destroyed at exit: the font holds an object of the font-cache module, which has been
@@ -146,7 +158,7 @@ bool TCursorGlyphFont::TryRenderGlyph(char Ch, int32_t PixelSize, TCursorGlyphPa
   Out.Width = Scratch.Width();
   Out.Height = Scratch.Height();
   Out.OriginX = ShiftX - Ink.Left;
-  Out.OriginY = ShiftY + Baseline - Ink.Top;
+  Out.OriginY = ShiftY + Baseline - Ink.Top + HotSpotDrop(PixelSize);
   Out.Coverage.resize(static_cast<size_t>(Out.Width) * Out.Height);
   bool Drawn = false;
   for (int32_t Y = 0; Y < Out.Height; ++Y) {

@@ -1,8 +1,11 @@
 // The cursor glyph source of the real library: renders the glyphs of the cursor font
 // ("QVCursors.qvfont") through TQuickFont and the font-cache module. The library start-up installs
 // one with InitCursorGlyphFontUnit, which rebuilds the cursors with its glyphs; unload removes it.
-// Coverage is 0..255, rows top-down; the origin is the glyph origin (x 0 on the baseline), which
-// the cursor font makes the hot spot.
+// Coverage is 0..255, rows top-down. The cursor font puts each cursor's hot-spot pixel one
+// design pixel (a sixteenth of the em) below the glyph origin, and the cursor builder takes the
+// pixel one row below the reported origin: the reported origin is the glyph origin (x 0 on the
+// baseline) below 24 pixels per em and lower by the rest of a design pixel above that, so the hot
+// spot is the tip at every size.
 #pragma once
 
 #include <cstdint>

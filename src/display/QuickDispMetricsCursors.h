@@ -10,8 +10,8 @@
 
 inline constexpr char CursorFontFile[] = "QVCursors.qvfont";
 
-// One rendered glyph: 8-bit coverage, rows top-down, and the glyph origin (its hot-spot point)
-// in the coverage's pixel coordinates.
+// One rendered glyph: 8-bit coverage, rows top-down, and its origin in the coverage's pixel
+// coordinates; the cursor's hot spot is the pixel one row below the origin.
 struct TCursorGlyph {
   int32_t Width = 0;
   int32_t Height = 0;

@@ -848,12 +848,15 @@ void TDIB::SetPixelsPerInch(int32_t PPI, int32_t Flags) {
 
 void TDIB::Rescale(int32_t Flags, double ScaleY, double ScaleX) {
   if (GetEmpty() || !std::isfinite(ScaleX) || !std::isfinite(ScaleY) || ScaleX <= 0 || ScaleY <= 0) return;
+  // Checks first, then everything is built beside this bitmap (a converted copy of the source, the
+  // new image); only a complete result replaces the image, so any failure leaves it as it was.
   int32_t Mode;
+  int32_t SourceBitCount = BitCount_;
   if (Flags & rsNearest) {
-    if (BitCount_ < 8 || BitCount_ == 16) ConvertBitCount(24);  // indices of bytes, not packed words
+    if (BitCount_ < 8 || BitCount_ == 16) SourceBitCount = 24;  // indices of bytes, not packed words
     Mode = IPPI_INTER_NN;
   } else {
-    if (BitCount_ < 24) ConvertBitCount(24);
+    if (BitCount_ < 24) SourceBitCount = 24;
     const bool Shrinking = ScaleX <= 1 && ScaleY <= 1 && std::min(ScaleX, ScaleY) < 1;
     Mode = (Shrinking && !(Flags & rsNoSuper)) ? IPPI_INTER_SUPER : IPPI_INTER_LANCZOS;
     Mode |= Flags & rsModeBits;
@@ -866,7 +869,7 @@ void TDIB::Rescale(int32_t Flags, double ScaleY, double ScaleX) {
                                  : std::max<int64_t>(1, RoundHalfEven(ScaleX * Width_));
   const int64_t NewHeight64 = std::max<int64_t>(1, RoundHalfEven(ScaleY * Height_));
   TDIBGeometry Unused;
-  if (!TryDIBGeometry(NewWidth64, NewHeight64, BitCount_, Unused)) throw vcl::EInvalidGraphic(vcl::SInvalidDIB);
+  if (!TryDIBGeometry(NewWidth64, NewHeight64, SourceBitCount, Unused)) throw vcl::EInvalidGraphic(vcl::SInvalidDIB);
   const int32_t NewWidth = static_cast<int32_t>(NewWidth64), NewHeight = static_cast<int32_t>(NewHeight64);
   const bool PerCell = NewWidth != NewCellWidth || Cells > 1;
   const int32_t SrcCellWidth = PerCell ? OldCellWidth : Width_;
@@ -879,22 +882,24 @@ void TDIB::Rescale(int32_t Flags, double ScaleY, double ScaleX) {
   TDIB Old;
   Old.Assign(this);
   Old.UseMemory();
+  if (SourceBitCount != BitCount_) Old.ConvertBitCount(SourceBitCount);
   const TDIBSharedImage& Source = *Old.Image_;
-  auto Image = BuildImage(NewWidth, NewHeight, BitCount_, Image_->PixelFormat, Image_->MemoryOnly);
-  // Cleared first: a cell the library refuses, or one with no source pixels, stays transparent
-  // black, and so does any edge a resize with the caller's exact factors leaves unwritten.
+  auto Image = BuildImage(NewWidth, NewHeight, SourceBitCount, Source.PixelFormat, Image_->MemoryOnly);
+  // Cleared first: a cell with no source pixels stays transparent black, and so does any edge a
+  // resize with the caller's exact factors leaves unwritten.
   std::memset(Image->PBits, 0, static_cast<size_t>(Image->Size));
   const dibresize::TResizeImage Src{Source.PBits, Source.WidthBytes, Source.Width, Source.Height};
   const dibresize::TResizeImage Dst{Image->PBits, Image->WidthBytes, Image->Width, Image->Height};
-  const int32_t Channels = BitCount_ / 8;
+  const int32_t Channels = SourceBitCount / 8;
   const int32_t CellMode = PerCell ? (Mode | IPPI_SUBPIXEL_EDGE) : Mode;
   const int32_t Count = PerCell ? Cells : 1;
+  const TRect SourceBounds{0, 0, Width_, Height_};
   for (int32_t I = 0; I < Count; ++I) {
-    const int64_t SrcLeft = PerCell ? int64_t{I} * SrcCellWidth : 0;
-    TRect SrcR{static_cast<int32_t>(std::min<int64_t>(SrcLeft, Width_)), 0,
-               static_cast<int32_t>(std::min<int64_t>(SrcLeft + SrcCellWidth, Width_)), Height_};
+    TRect SrcR;
+    vcl::IntersectRect(SrcR, PerCell ? RescaleCellRect(I) : SourceBounds, SourceBounds);
     const TRect DstR{I * DstCellWidth, 0, (I + 1) * DstCellWidth, NewHeight};
-    if (!SrcR.IsEmpty()) dibresize::ResizeRect(Src, SrcR, Dst, DstR, Channels, ScaleX, ScaleY, CellMode);
+    if (!SrcR.IsEmpty() && !dibresize::ResizeRect(Src, SrcR, Dst, DstR, Channels, ScaleX, ScaleY, CellMode))
+      throw vcl::EInvalidGraphicOperation(SResampleRefused);
   }
   ReplaceImage(Image.release());
   RescaledCells(NewCellWidth);
@@ -991,7 +996,9 @@ void TDIB::FreeRenderer() { Renderer_.reset(); }
 
 void TDIB::AttachRenderer() {
   if (!Renderer_) return;
-  Renderer_->Attach(Image_->PBits, Width_, Height_, WidthBytes_);
+  // The renderer writes 32-bit pixels: any other image leaves it detached, so it draws nothing.
+  if (BitCount_ == 32 && Bits_) Renderer_->Attach(Image_->PBits, Width_, Height_, WidthBytes_);
+  else Renderer_->Attach(nullptr, 0, 0, 0);
   UpdateRendererClip();
   UpdateRendererTransform();
 }
@@ -1054,6 +1061,8 @@ TRect TDIBmp::CellRect(int32_t Index) const {
   return TRect{B.Left, B.Top, ClampToInt32(int64_t{B.Left} + B.Width), B.Height};
 }
 
+TRect TDIBmp::RescaleCellRect(int32_t Index) const { return CellRect(Index); }
+
 void TDIBmp::RescaledCells(int32_t NewCellWidth) {
   if (QVCount_ < 0) QVCount_ = -NewCellWidth;
 }
@@ -1106,6 +1115,7 @@ TDIB* AcquireTempDIB(int32_t Width, int32_t Height, bool MemoryOnly) {
       DIB->ReplaceImage(Image.release());
     }
     DIB->ResetViewState();
+    DIB->ClipRect_ = TRect{0, 0, Width, Height};  // a larger reused buffer: only the asked area
     DIB->SetPixelMode(pmCopy);
     DIB->PixelChannel_ = 0;
     DIB->ResetDither();

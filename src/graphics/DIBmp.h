@@ -170,8 +170,14 @@ enum : int32_t {
   rsNearest = 1,      // nearest neighbour
   rsNoSuper = 2,      // never super-sample
   rsExactScale = 4,   // keep the given factors instead of recomputing them from the sizes
-  rsModeBits = 0x30000,  // bits 16-17: passed through to the resize mode
+  // Bits 16-17 select interpolation variants of the resampling library and are added to the
+  // super-sampling or Lanczos mode unchanged (nearest neighbour ignores them). Our library
+  // defines no such variant, so it refuses those modes: the rescale raises SResampleRefused.
+  rsModeBits = 0x30000,
 };
+// Raised (EInvalidGraphicOperation) when the resampling library refuses a rescale; the bitmap
+// keeps its image, size and bit count.
+inline constexpr const char* SResampleRefused = "DIB cannot be resampled";
 
 class TDIB : public vcl::TGraphic {
  public:
@@ -303,14 +309,20 @@ class TDIB : public vcl::TGraphic {
 
   // ---- resolution
   int32_t PixelsPerInch() const { return PixelsPerInch_; }
+  // Rescales by PPI / max(old, 96); PixelsPerInch changes only when the rescale succeeds.
   void SetPixelsPerInch(int32_t PPI, int32_t Flags);
+  // Resamples the pixels (each cell of a strip on its own, from its cell rectangle). Bitmaps
+  // below 24 bits come out at 24 (nearest neighbour keeps 8-bit ones). Everything is checked and
+  // built beside the bitmap first: a bad size raises EInvalidGraphic, a refused resample
+  // EInvalidGraphicOperation(SResampleRefused), and either leaves the bitmap untouched.
   void Rescale(int32_t Flags, double ScaleY, double ScaleX);
   void RescaleBy(int32_t Flags, double Scale) { Rescale(Flags, Scale, Scale); }
 
   // ---- palette
   void SetColorTable(const TDIBColorTable& Colors);
 
-  // ---- renderer (null while no factory is installed)
+  // ---- renderer (null while no factory is installed); attached only while the image has 32 bits,
+  // detached (drawing nothing) otherwise
   dovrender::IRenderer* Renderer();
   void FreeRenderer();
 
@@ -328,6 +340,7 @@ class TDIB : public vcl::TGraphic {
   // Cell layout for Rescale: TDIBmp resizes each cell on its own.
   virtual int32_t RescaleCellCount() const { return 1; }
   virtual int32_t RescaleCellWidth() const { return Width_; }
+  virtual vcl::TRect RescaleCellRect(int32_t) const { return vcl::TRect{0, 0, Width_, Height_}; }
   virtual void RescaledCells(int32_t NewCellWidth) {}
 
  private:
@@ -417,6 +430,7 @@ class TDIBmp : public TDIB {
  protected:
   int32_t RescaleCellCount() const override { return CellCount(); }
   int32_t RescaleCellWidth() const override { return CellWidth(); }
+  vcl::TRect RescaleCellRect(int32_t Index) const override;
   void RescaledCells(int32_t NewCellWidth) override;
 
  private:
@@ -467,8 +481,9 @@ class TGlobalMemoryStream : public vcl::TCustomMemoryStream {
 // ---- scratch pool -------------------------------------------------------------------------------
 
 // A free pooled 32-bit bitmap of at least Width x Height (sizes below 1 become 1; MemoryOnly false
-// asks for a section) with origin, clip, pixel mode, channel, dither, premultiplied flag and
-// renderer transform reset. Its pixels keep whatever they held.
+// asks for a section) with origin, pixel mode, channel, dither, premultiplied flag and renderer
+// transform reset, and the clip (0, 0, Width, Height) even when its buffer is larger. Its pixels
+// keep whatever they held.
 TDIB* AcquireTempDIB(int32_t Width, int32_t Height, bool MemoryOnly);
 // Returns a bitmap to the pool (null and foreign bitmaps are ignored); heap pixels are freed.
 void ReleaseTempDIB(TDIB* DIB);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 namespace dibcodec {
 
@@ -42,6 +43,28 @@ BitMasks DefaultMasks(int32_t bitCount) {
 ImageView ViewOf(const DecodedImage& image) {
   return ImageView{image.width, image.height, image.bitCount, image.stride,
                    image.pixels.data(), image.colors.data(), image.masks};
+}
+
+uint8_t* AllocatePixels(PixelStore* store, DecodedImage& out) {
+  if (store) return store->Allocate(out);
+  try {
+    out.pixels.assign(static_cast<size_t>(out.stride) * static_cast<size_t>(out.height), 0);
+  } catch (const std::bad_alloc&) {
+    out.pixels.clear();
+    return nullptr;
+  }
+  return out.pixels.data();
+}
+
+bool SkipBytes(ByteSource& in, uint64_t n) {
+  if (n > in.Remaining()) return false;
+  uint8_t scratch[4096];
+  while (n > 0) {
+    const size_t take = static_cast<size_t>(std::min<uint64_t>(n, sizeof scratch));
+    if (in.Read(scratch, take) != take) return false;
+    n -= take;
+  }
+  return true;
 }
 
 size_t MemorySource::Read(void* dst, size_t n) {

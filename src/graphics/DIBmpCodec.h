@@ -78,6 +78,9 @@ class ByteSource {
   virtual uint64_t Remaining() const = 0;
 };
 
+// Discards n bytes; false when the source ends first.
+bool SkipBytes(ByteSource& in, uint64_t n);
+
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
@@ -90,10 +93,27 @@ class MemorySource final : public ByteSource {
 };
 
 enum class Status {
-  Ok,       // image decoded
-  Empty,    // nothing to read, or an image of no size: the result is empty
-  Invalid,  // the data fails a check; the result must not be used
+  Ok,        // image decoded
+  Empty,     // nothing to read, or an image of no size: the result is empty
+  Invalid,   // the data fails a check; the result must not be used
+  NoMemory,  // no memory for the pixels (or the codec's own buffers); the result must not be used
 };
+
+// Where a reader puts the pixels, so that they are decoded straight into their final place. Once
+// the header has passed every check, and before any pixel is read, a reader calls Allocate once
+// with `image` describing the result (width, height, bitCount, stride, masks, colours and the
+// resolution read so far; `pixels` empty). It returns stride * height zero-filled bytes that stay
+// valid until the reader returns, or nullptr when there is no memory (the reader then returns
+// NoMemory). What it raises passes through the reader. Without a store the pixels go into
+// `out.pixels`.
+class PixelStore {
+ public:
+  virtual ~PixelStore() = default;
+  virtual uint8_t* Allocate(const DecodedImage& image) = 0;
+};
+// The pixel block of `out` (filled in as described above): from `store`, or out.pixels when there
+// is none. nullptr when memory runs out.
+uint8_t* AllocatePixels(PixelStore* store, DecodedImage& out);
 
 // --- BMP ---
 constexpr uint16_t kBmpType = 0x4D42;  // "BM"
@@ -106,9 +126,9 @@ constexpr int kBmpFileHeaderSize = 14;
 // beyond the colour table; 0 means the pixels follow the table. Run-length data is decoded here,
 // and bit-field layouts other than the canonical one are repacked (32-bit ones to 8-8-8), so the
 // result is always uncompressed with canonical masks.
-Status ReadBmpImage(ByteSource& in, DecodedImage& out, uint32_t pixelOffset = 0);
+Status ReadBmpImage(ByteSource& in, DecodedImage& out, uint32_t pixelOffset = 0, PixelStore* store = nullptr);
 // The 14-byte file header and then ReadBmpImage with its pixel offset. No bytes at all: Empty.
-Status ReadBmpFile(ByteSource& in, DecodedImage& out);
+Status ReadBmpFile(ByteSource& in, DecodedImage& out, PixelStore* store = nullptr);
 
 // Expands BMP RLE8 (bitsPerPixel 8) or RLE4 (4) data into a zero-filled image of the given
 // geometry; every run, delta and literal is clipped to the image and decoding stops at the end of
@@ -130,7 +150,11 @@ struct PngReadOptions {
 // PNGs with an alpha channel (grey-alpha, colour-alpha at 8 or 16 bits) or a palette with
 // transparency decode to 32-bit BGRA; every other PNG to 24-bit BGR (its colour key dropped).
 // Physical resolution is kept only when its unit is the metre.
+// The rows are decoded one by one into the pixel block (then reordered and premultiplied in
+// place), so apart from the block only the codec's row and inflate buffers are needed; the stream
+// form reads the file as it goes.
 Status ReadPng(std::span<const uint8_t> file, DecodedImage& out, const PngReadOptions& options = {});
+Status ReadPng(ByteSource& in, DecodedImage& out, const PngReadOptions& options, PixelStore* store);
 
 struct PngWriteOptions {
   bool store = false;          // no compression
@@ -151,5 +175,8 @@ int32_t PixelsPerInchFromMetre(int64_t pixelsPerMetre);
 // image of the header's size. A width or height of 0 gives Empty; a file shorter than its header
 // or its pixel data is Invalid.
 Status ReadTga(std::span<const uint8_t> file, DecodedImage& out);
+// The same from a byte source: the pixel data's presence is checked against Remaining() before
+// anything is allocated, and rows are read straight into the pixel block.
+Status ReadTga(ByteSource& in, DecodedImage& out, PixelStore* store);
 
 }  // namespace dibcodec

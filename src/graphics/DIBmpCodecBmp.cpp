@@ -23,17 +23,7 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
 
 bool ReadExact(ByteSource& in, void* dst, size_t n) { return in.Read(dst, n) == n; }
 
-// Discards n bytes; false when the source ends first.
-bool Skip(ByteSource& in, uint64_t n) {
-  if (n > in.Remaining()) return false;
-  uint8_t scratch[4096];
-  while (n > 0) {
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(n, sizeof scratch));
-    if (!ReadExact(in, scratch, take)) return false;
-    n -= take;
-  }
-  return true;
-}
+bool Skip(ByteSource& in, uint64_t n) { return SkipBytes(in, n); }
 
 enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
@@ -124,24 +114,30 @@ struct Channel {
 };
 Channel ChannelOf(uint32_t mask) { return Channel{mask, LowBit(mask), MaskBitCount(mask)}; }
 
-// Repacks 16- or 32-bit pixels whose masks are not the canonical layout. 16-bit images keep
-// their channel widths in the canonical positions; 32-bit images become 8-8-8 with the alpha
-// mask's value (255 without one) in the top byte.
-bool NormaliseMasks(DecodedImage& img, const BitMasks& file) {
+// The layout a decoded 16- or 32-bit image carries: 16-bit images keep the file's channel widths
+// in the canonical positions (false when they need more than 16 bits); 32-bit images become 8-8-8.
+bool CanonicalLayout(int32_t bitCount, const BitMasks& file, BitMasks& out) {
   const int r = MaskBitCount(file.red), g = MaskBitCount(file.green), b = MaskBitCount(file.blue);
-  if (img.bitCount == 16) {
-    if (r + g + b > 16) return false;
-    img.masks = CanonicalMasks(r, g, b);
-  } else {
-    img.masks = CanonicalMasks(8, 8, 8);
-  }
-  if (file.red == img.masks.red && file.green == img.masks.green && file.blue == img.masks.blue)
+  if (bitCount != 16) {
+    out = CanonicalMasks(8, 8, 8);
     return true;
+  }
+  if (r + g + b > 16) return false;
+  out = CanonicalMasks(r, g, b);
+  return true;
+}
+
+// Repacks 16- or 32-bit pixels stored with the file's masks into img.masks (CanonicalLayout); a
+// 32-bit image gets the alpha mask's value (255 without one) in the top byte.
+void NormaliseMasks(const DecodedImage& img, uint8_t* pixels, const BitMasks& file) {
+  const int r = MaskBitCount(file.red), g = MaskBitCount(file.green), b = MaskBitCount(file.blue);
+  if (file.red == img.masks.red && file.green == img.masks.green && file.blue == img.masks.blue)
+    return;
   const Channel cr = ChannelOf(file.red), cg = ChannelOf(file.green), cb = ChannelOf(file.blue);
   const bool hasAlpha = IsChannelMask(file.alpha);
   const Channel ca = hasAlpha ? ChannelOf(file.alpha) : Channel{0, 0, 8};
   for (int32_t y = 0; y < img.height; ++y) {
-    uint8_t* row = img.pixels.data() + static_cast<size_t>(y) * img.stride;
+    uint8_t* row = pixels + static_cast<size_t>(y) * img.stride;
     for (int32_t x = 0; x < img.width; ++x) {
       if (img.bitCount == 16) {
         const uint32_t p = U16(row + 2 * x);
@@ -158,7 +154,6 @@ bool NormaliseMasks(DecodedImage& img, const BitMasks& file) {
       }
     }
   }
-  return true;
 }
 
 // Run-length data: at most the header's count, never more than the source holds; read in chunks
@@ -228,7 +223,7 @@ void DecodeRle(std::span<const uint8_t> data, int bitsPerPixel, bool bottomUp, i
   }
 }
 
-Status ReadBmpImage(ByteSource& in, DecodedImage& out, uint32_t pixelOffset) {
+Status ReadBmpImage(ByteSource& in, DecodedImage& out, uint32_t pixelOffset, PixelStore* store) {
   out = DecodedImage{};
   Header h;
   uint32_t consumed = 0;
@@ -275,34 +270,38 @@ Status ReadBmpImage(ByteSource& in, DecodedImage& out, uint32_t pixelOffset) {
   out.bitCount = h.bitCount;
   out.stride = geometry->stride;
   out.masks = DefaultMasks(h.bitCount);
+  if ((h.bitCount == 16 || h.bitCount == 32) && !CanonicalLayout(h.bitCount, fileMasks, out.masks))
+    return Status::Invalid;
   out.pixelsPerMetreX = h.ppmX;
   out.pixelsPerMetreY = h.ppmY;
-  out.pixels.assign(static_cast<size_t>(geometry->size), 0);
   const bool bottomUp = h.height > 0;
+  // Run-length data is read first: the whole block must be there before its pixels exist.
+  std::vector<uint8_t> rle;
+  if (runLength) rle = ReadRleBytes(in, h.imageSize);
+  uint8_t* const pixels = AllocatePixels(store, out);
+  if (!pixels) return Status::NoMemory;
 
   if (runLength) {
-    const std::vector<uint8_t> rle = ReadRleBytes(in, h.imageSize);
-    DecodeRle(rle, h.bitCount, bottomUp, out.width, out.height, out.stride, out.pixels.data());
+    DecodeRle(rle, h.bitCount, bottomUp, out.width, out.height, out.stride, pixels);
   } else if (!bottomUp) {
-    if (!ReadExact(in, out.pixels.data(), out.pixels.size())) return Status::Invalid;
+    if (!ReadExact(in, pixels, static_cast<size_t>(geometry->size))) return Status::Invalid;
   } else {
     for (int32_t y = out.height - 1; y >= 0; --y)
-      if (!ReadExact(in, out.pixels.data() + static_cast<size_t>(y) * out.stride, out.stride))
-        return Status::Invalid;
+      if (!ReadExact(in, pixels + static_cast<size_t>(y) * out.stride, out.stride)) return Status::Invalid;
   }
-  if ((h.bitCount == 16 || h.bitCount == 32) && !NormaliseMasks(out, fileMasks))
-    return Status::Invalid;
+  if (h.bitCount == 16 || h.bitCount == 32) NormaliseMasks(out, pixels, fileMasks);
   return Status::Ok;
 }
 
-Status ReadBmpFile(ByteSource& in, DecodedImage& out) {
+Status ReadBmpFile(ByteSource& in, DecodedImage& out, PixelStore* store) {
   out = DecodedImage{};
   uint8_t fh[kBmpFileHeaderSize];
   const size_t got = in.Read(fh, sizeof fh);
   if (got == 0) return Status::Empty;
   if (got != sizeof fh || U16(fh) != kBmpType) return Status::Invalid;
   const uint32_t offset = U32(fh + 10);
-  const Status s = ReadBmpImage(in, out, offset > kBmpFileHeaderSize ? offset - kBmpFileHeaderSize : 0);
+  const Status s =
+      ReadBmpImage(in, out, offset > kBmpFileHeaderSize ? offset - kBmpFileHeaderSize : 0, store);
   if (s == Status::Empty) return Status::Invalid;  // a file header with no image
   return s;
 }

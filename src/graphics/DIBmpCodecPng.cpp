@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "DIBmpCodec.h"
 
@@ -91,57 +92,95 @@ int32_t PixelsPerInchFromMetre(int64_t pixelsPerMetre) {
   return ppi <= 95 ? 96 : static_cast<int32_t>(std::min<int64_t>(ppi, INT32_MAX));
 }
 
-Status ReadPng(std::span<const uint8_t> file, DecodedImage& out, const PngReadOptions& options) {
-  out = DecodedImage{};
-  if (file.empty()) return Status::Invalid;
-  Context ctx(spng_ctx_new(0));
-  if (!ctx || !ApplyDecodeLimits(ctx.get())) return Status::Invalid;
-  if (spng_set_png_buffer(ctx.get(), file.data(), file.size()) != 0) return Status::Invalid;
-  spng_ihdr ihdr;
-  if (spng_get_ihdr(ctx.get(), &ihdr) != 0) return Status::Invalid;
+namespace {
 
-  const bool alpha = KeepsAlpha(ihdr, ctx.get());
+// The file through a byte source, as libspng asks for it. Nothing may be raised through the
+// library: a failing source reads as a short file.
+int ReadFromSource(spng_ctx*, void* user, void* dst, size_t length) {
+  try {
+    return static_cast<ByteSource*>(user)->Read(dst, length) == length ? 0 : SPNG_IO_EOF;
+  } catch (...) {
+    return SPNG_IO_ERROR;
+  }
+}
+
+// Decodes the image of a context whose input is set: header checks, then every row straight into
+// the pixel block (rows in the codec's RGB(A) order, at their final places also for interlaced
+// files), then each row reordered to BGR(A) and premultiplied in place.
+Status DecodePng(spng_ctx* ctx, DecodedImage& out, const PngReadOptions& options, PixelStore* store) {
+  spng_ihdr ihdr;
+  if (spng_get_ihdr(ctx, &ihdr) != 0) return Status::Invalid;
+  const bool alpha = KeepsAlpha(ihdr, ctx);
   const int32_t bitCount = alpha ? 32 : 24;
   const auto geometry = CheckedGeometry(ihdr.width, ihdr.height, bitCount);
   if (!geometry) return Status::Invalid;
   const int fmt = alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
-  size_t decodedSize = 0;
-  if (spng_decoded_image_size(ctx.get(), fmt, &decodedSize) != 0) return Status::Invalid;
-  std::vector<uint8_t> rgb(decodedSize);
-  if (spng_decode_image(ctx.get(), rgb.data(), rgb.size(), fmt, alpha ? SPNG_DECODE_TRNS : 0) != 0)
+  if (spng_decode_image(ctx, nullptr, 0, fmt, SPNG_DECODE_PROGRESSIVE | (alpha ? SPNG_DECODE_TRNS : 0)) != 0)
     return Status::Invalid;
-  // The rest of the file up to IEND: this is where the checksum of the last image-data chunk is
-  // verified, so a corrupt file is not accepted just because its pixels inflated.
-  if (spng_decode_chunks(ctx.get()) != 0) return Status::Invalid;
 
   out.width = static_cast<int32_t>(ihdr.width);
   out.height = static_cast<int32_t>(ihdr.height);
   out.bitCount = bitCount;
   out.stride = geometry->stride;
   out.masks = DefaultMasks(bitCount);
-  out.pixels.assign(static_cast<size_t>(geometry->size), 0);
+  uint8_t* const pixels = AllocatePixels(store, out);
+  if (!pixels) return Status::NoMemory;
+
   const int channels = alpha ? 4 : 3;
-  const size_t srcStride = static_cast<size_t>(ihdr.width) * channels;
+  const size_t rowBytes = static_cast<size_t>(out.width) * channels;
+  for (;;) {  // the last row of an interlaced image may end with 0, the next query with EOI
+    spng_row_info row{};
+    int rc = spng_get_row_info(ctx, &row);
+    if (rc == SPNG_EOI) break;
+    if (rc != 0 || row.row_num >= ihdr.height) return Status::Invalid;
+    rc = spng_decode_row(ctx, pixels + static_cast<size_t>(row.row_num) * out.stride, rowBytes);
+    if (rc == SPNG_EOI) break;
+    if (rc != 0) return Status::Invalid;
+  }
+  // The rest of the file up to IEND: this is where the checksum of the last image-data chunk is
+  // verified, so a corrupt file is not accepted just because its pixels inflated.
+  if (spng_decode_chunks(ctx) != 0) return Status::Invalid;
+
   for (int32_t y = 0; y < out.height; ++y) {
-    const uint8_t* s = rgb.data() + y * srcStride;
-    uint8_t* d = out.pixels.data() + static_cast<size_t>(y) * out.stride;
-    for (int32_t x = 0; x < out.width; ++x, s += channels, d += channels) {
-      d[0] = s[2];
-      d[1] = s[1];
-      d[2] = s[0];
-      if (alpha) {
-        d[3] = s[3];
-        if (options.premultiply)
-          for (int c = 0; c < 3; ++c) d[c] = Premultiply(d[c], s[3]);
-      }
+    uint8_t* d = pixels + static_cast<size_t>(y) * out.stride;
+    for (int32_t x = 0; x < out.width; ++x, d += channels) {
+      std::swap(d[0], d[2]);
+      if (alpha && options.premultiply)
+        for (int c = 0; c < 3; ++c) d[c] = Premultiply(d[c], d[3]);
     }
   }
   spng_phys phys;
-  if (spng_get_phys(ctx.get(), &phys) == 0 && phys.unit_specifier == 1) {
+  if (spng_get_phys(ctx, &phys) == 0 && phys.unit_specifier == 1) {
     out.pixelsPerMetreX = static_cast<int32_t>(std::min<uint32_t>(phys.ppu_x, INT32_MAX));
     out.pixelsPerMetreY = static_cast<int32_t>(std::min<uint32_t>(phys.ppu_y, INT32_MAX));
   }
   return Status::Ok;
+}
+
+}  // namespace
+
+Status ReadPng(std::span<const uint8_t> file, DecodedImage& out, const PngReadOptions& options) {
+  out = DecodedImage{};
+  if (file.empty()) return Status::Invalid;
+  Context ctx(spng_ctx_new(0));
+  if (!ctx) return Status::NoMemory;
+  if (!ApplyDecodeLimits(ctx.get())) return Status::Invalid;
+  if (spng_set_png_buffer(ctx.get(), file.data(), file.size()) != 0) return Status::Invalid;
+  const Status status = DecodePng(ctx.get(), out, options, nullptr);
+  if (status != Status::Ok) out = DecodedImage{};  // no half-decoded pixels
+  return status;
+}
+
+Status ReadPng(ByteSource& in, DecodedImage& out, const PngReadOptions& options, PixelStore* store) {
+  out = DecodedImage{};
+  if (in.Remaining() == 0) return Status::Invalid;
+  Context ctx(spng_ctx_new(0));
+  if (!ctx) return Status::NoMemory;
+  if (!ApplyDecodeLimits(ctx.get())) return Status::Invalid;
+  if (spng_set_png_stream(ctx.get(), &ReadFromSource, &in) != 0) return Status::Invalid;
+  const Status status = DecodePng(ctx.get(), out, options, store);
+  if (status != Status::Ok) out = DecodedImage{};  // no half-decoded pixels
+  return status;
 }
 
 std::vector<uint8_t> EncodePng(const ImageView& image, const PngWriteOptions& options) {

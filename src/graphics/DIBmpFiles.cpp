@@ -1,12 +1,15 @@
 // TDIB's persistent forms: BMP streams and files, PNG and TGA files, the form property "DIB",
 // run-length expansion and the picture-format registration. The byte formats live in the
 // portable codecs (DIBmpCodec.h); this file turns their results into images.
-// Every loader builds a complete new image first and swaps it in only on success, so a file that
-// fails a check raises "DIB is invalid" and leaves the bitmap as it was.
+// Every loader decodes straight into a new image (the codecs ask an image store for the pixel
+// block), so a load needs the image once plus what the codec itself holds, and swaps it in only
+// on success: a file that fails a check raises "DIB is invalid", a load that runs out of memory
+// the toolkit's EOutOfMemory (never std::bad_alloc), and either leaves the bitmap as it was.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "DIBmp.h"
 #include "DIBmpCodec.h"
@@ -58,25 +61,62 @@ TDIBPixelFormat FormatOf(const DecodedImage& Img) {
   return MakeDIBPixelFormat(8, 8, 8);
 }
 
-// Fills a new, empty image from a decoded one (storage through NewImage, so the shared geometry
-// check applies again).
-void FillImage(TDIBSharedImage& Target, const DecodedImage& Img, bool MemoryOnly) {
+TDIBColorTable ColorsOf(const DecodedImage& Img) {
   TDIBColorTable colors{};
   for (size_t i = 0; i < colors.size(); ++i) {
     const uint32_t c = Img.colors[i];
     colors[i] = TRGBQuad{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
                          static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 24)};
   }
-  Target.NewImage(Img.width, Img.height, Img.bitCount, FormatOf(Img), colors, MemoryOnly, false);
-  if (Target.Size != static_cast<int32_t>(Img.pixels.size()) || Target.WidthBytes != Img.stride)
-    RaiseInvalidDIB();
-  std::memcpy(Target.PBits, Img.pixels.data(), Img.pixels.size());
+  return colors;
 }
 
-NewImagePtr ImageFrom(const DecodedImage& Img, bool MemoryOnly) {
-  NewImagePtr image(new TDIBSharedImage());
-  FillImage(*image, Img, MemoryOnly);
-  return image;
+// Gives a codec the pixels of an image it builds (NewImage, so the shared geometry check applies
+// again): the decoded pixels land in their final place. Storage failures raise the bitmap's own
+// errors (EOutOfMemory, EOutOfResources), which pass through the codec.
+class TImageStore final : public dibcodec::PixelStore {
+ public:
+  // Target: the image to fill; null builds a new one, taken with Take().
+  TImageStore(bool MemoryOnly, TDIBSharedImage* Target = nullptr) : MemoryOnly_(MemoryOnly), Target_(Target) {}
+  uint8_t* Allocate(const DecodedImage& Img) override {
+    TDIBSharedImage* image = Target_;
+    if (!image) {
+      Owned_.reset(new TDIBSharedImage());
+      image = Owned_.get();
+    }
+    image->NewImage(Img.width, Img.height, Img.bitCount, FormatOf(Img), ColorsOf(Img), MemoryOnly_, false);
+    if (image->WidthBytes != Img.stride || image->Size / image->WidthBytes != Img.height) RaiseInvalidDIB();
+    std::memset(image->PBits, 0, static_cast<size_t>(image->Size));
+    return image->PBits;
+  }
+  NewImagePtr Take() { return std::move(Owned_); }
+
+ private:
+  bool MemoryOnly_;
+  TDIBSharedImage* Target_;
+  NewImagePtr Owned_;
+};
+
+// Turns a codec's answer into the toolkit's errors. False for Empty.
+bool CheckDecoded(Status S) {
+  switch (S) {
+    case Status::Ok: return true;
+    case Status::Empty: return false;
+    case Status::NoMemory: throw vcl::EOutOfMemory();
+    case Status::Invalid: break;
+  }
+  RaiseInvalidDIB();
+}
+
+// Runs a load; running out of memory anywhere in it (the codec's buffers, headers, streams) is
+// reported as the toolkit's EOutOfMemory.
+template <class TLoad>
+void Loading(TLoad&& Load) {
+  try {
+    Load();
+  } catch (const std::bad_alloc&) {
+    throw vcl::EOutOfMemory();
+  }
 }
 
 std::string UpperExtension(const std::string& FileName) {
@@ -86,16 +126,6 @@ std::string UpperExtension(const std::string& FileName) {
   std::string ext = FileName.substr(dot);
   for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return ext;
-}
-
-// A whole file, refused (as invalid) beyond the size any image of ours can come from.
-std::vector<uint8_t> ReadWholeFile(const std::string& FileName) {
-  vcl::TFileStream file(FileName, vcl::fmOpenRead);
-  const int64_t size = file.Size();
-  if (size < 0 || size > dibcodec::kMaxImageBytes) RaiseInvalidDIB();
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (size > 0) file.ReadBuffer(bytes.data(), static_cast<int32_t>(size));
-  return bytes;
 }
 
 void WriteWholeFile(const std::string& FileName, const std::vector<uint8_t>& Bytes) {
@@ -116,14 +146,12 @@ const int DIBmpClassTag = 0;
 // ---- image reading --------------------------------------------------------------------------------
 
 void TDIBSharedImage::ReadData(vcl::TStream* Stream, bool MemoryOnly) {
-  StreamSource source(Stream);
-  DecodedImage img;
-  switch (dibcodec::ReadBmpImage(source, img)) {
-    case Status::Empty: return;  // nothing to read: the image stays empty
-    case Status::Invalid: RaiseInvalidDIB();
-    case Status::Ok: break;
-  }
-  FillImage(*this, img, MemoryOnly);
+  Loading([&] {
+    StreamSource source(Stream);
+    DecodedImage img;
+    TImageStore store(MemoryOnly, this);
+    CheckDecoded(dibcodec::ReadBmpImage(source, img, 0, &store));  // Empty: the image stays empty
+  });
 }
 
 void TDIBSharedImage::DecompressInto(TDIBSharedImage& Target) const {
@@ -138,30 +166,30 @@ void TDIBSharedImage::DecompressInto(TDIBSharedImage& Target) const {
 // ---- BMP streams ------------------------------------------------------------------------------------
 
 void TDIB::ReadData(vcl::TStream* Stream) {
-  StreamSource source(Stream);
-  DecodedImage img;
-  const Status status = dibcodec::ReadBmpImage(source, img);
-  if (status == Status::Invalid) RaiseInvalidDIB();
-  if (status == Status::Empty) {
-    Clear();
-    return;
-  }
-  NewImagePtr image = ImageFrom(img, MemoryOnly());
-  SetImage(image.release());
-  PixelsPerInch_ = ResolutionFromHeader(img);
-  Changed();
+  Loading([&] {
+    StreamSource source(Stream);
+    DecodedImage img;
+    TImageStore store(MemoryOnly());
+    if (!CheckDecoded(dibcodec::ReadBmpImage(source, img, 0, &store))) {
+      Clear();
+      return;
+    }
+    SetImage(store.Take().release());
+    PixelsPerInch_ = ResolutionFromHeader(img);
+    Changed();
+  });
 }
 
 void TDIB::LoadFromStream(vcl::TStream* Stream) {
-  StreamSource source(Stream);
-  DecodedImage img;
-  const Status status = dibcodec::ReadBmpFile(source, img);
-  if (status == Status::Empty) return;  // no bytes at all: unchanged
-  if (status == Status::Invalid) RaiseInvalidDIB();
-  NewImagePtr image = ImageFrom(img, MemoryOnly());
-  SetImage(image.release());
-  PixelsPerInch_ = ResolutionFromHeader(img);
-  Changed();
+  Loading([&] {
+    StreamSource source(Stream);
+    DecodedImage img;
+    TImageStore store(MemoryOnly());
+    if (!CheckDecoded(dibcodec::ReadBmpFile(source, img, &store))) return;  // no bytes at all: unchanged
+    SetImage(store.Take().release());
+    PixelsPerInch_ = ResolutionFromHeader(img);
+    Changed();
+  });
 }
 
 void TDIB::WriteData(vcl::TStream* Stream) {
@@ -197,20 +225,22 @@ void TDIB::SaveToStream(vcl::TStream* Stream) {
 // ---- files ------------------------------------------------------------------------------------------
 
 void TDIB::LoadFromFile(const std::string& FileName) {
-  const std::string ext = UpperExtension(FileName);
-  if (ext == ".BMP" || ext == ".DIB") {  // ".dib" is our registered picture format: a BMP stream
-    vcl::TFileStream file(FileName, vcl::fmOpenRead);
-    LoadFromStream(&file);
-  } else if (ext == ".PNG") {
-    LoadFromPNG(FileName);
-  } else if (ext == ".TGA") {
-    LoadFromTGA(FileName);
-  } else {
-    vcl::TPicture picture;
-    picture.LoadFromFile(FileName);
-    Assign(&picture);
-    UseMemory();
-  }
+  Loading([&] {
+    const std::string ext = UpperExtension(FileName);
+    if (ext == ".BMP" || ext == ".DIB") {  // ".dib" is our registered picture format: a BMP stream
+      vcl::TFileStream file(FileName, vcl::fmOpenRead);
+      LoadFromStream(&file);
+    } else if (ext == ".PNG") {
+      LoadFromPNG(FileName);
+    } else if (ext == ".TGA") {
+      LoadFromTGA(FileName);
+    } else {
+      vcl::TPicture picture;
+      picture.LoadFromFile(FileName);
+      Assign(&picture);
+      UseMemory();
+    }
+  });
 }
 
 void TDIB::SaveToFile(const std::string& FileName) {
@@ -222,28 +252,34 @@ void TDIB::SaveToFile(const std::string& FileName) {
   SaveToStream(&file);
 }
 
+// The file is read as the codec goes; only the image and the codec's row buffers are held.
 void TDIB::LoadFromPNG(const std::string& FileName) {
-  const std::vector<uint8_t> bytes = ReadWholeFile(FileName);
-  DecodedImage img;
-  if (dibcodec::ReadPng(bytes, img, {.premultiply = Premultiplied}) != Status::Ok) RaiseInvalidDIB();
-  NewImagePtr image = ImageFrom(img, true);
-  SetImage(image.release());
-  // Stored as it is: the file's resolution describes these pixels, nothing is rescaled.
-  PixelsPerInch_ = dibcodec::PixelsPerInchFromMetre(img.pixelsPerMetreX);
-  Changed();
+  Loading([&] {
+    vcl::TFileStream file(FileName, vcl::fmOpenRead);
+    StreamSource source(&file);
+    DecodedImage img;
+    TImageStore store(true);
+    if (!CheckDecoded(dibcodec::ReadPng(source, img, {.premultiply = Premultiplied}, &store))) RaiseInvalidDIB();
+    SetImage(store.Take().release());
+    // Stored as it is: the file's resolution describes these pixels, nothing is rescaled.
+    PixelsPerInch_ = dibcodec::PixelsPerInchFromMetre(img.pixelsPerMetreX);
+    Changed();
+  });
 }
 
 void TDIB::LoadFromTGA(const std::string& FileName) {
-  const std::vector<uint8_t> bytes = ReadWholeFile(FileName);
-  DecodedImage img;
-  switch (dibcodec::ReadTga(bytes, img)) {
-    case Status::Invalid: RaiseInvalidDIB();
-    case Status::Empty: Clear(); return;
-    case Status::Ok: break;
-  }
-  NewImagePtr image = ImageFrom(img, MemoryOnly());
-  SetImage(image.release());
-  Changed();
+  Loading([&] {
+    vcl::TFileStream file(FileName, vcl::fmOpenRead);
+    StreamSource source(&file);
+    DecodedImage img;
+    TImageStore store(MemoryOnly());
+    if (!CheckDecoded(dibcodec::ReadTga(source, img, &store))) {
+      Clear();
+      return;
+    }
+    SetImage(store.Take().release());
+    Changed();
+  });
 }
 
 // An 8-bit RGB PNG: 32-bit bitmaps lose their alpha; bitmaps below 24 bits are converted row by

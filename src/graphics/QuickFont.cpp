@@ -67,12 +67,7 @@ bool HasExtension(const std::string& Path) {
 }
 std::string BareFileName(const std::string& Path) { return Path.substr(FileNameStart(Path)); }
 
-bool FileExists(const std::string& Utf8Path) {
-  if (Utf8Path.empty()) return false;
-  std::error_code Error;
-  const std::u8string U8(Utf8Path.begin(), Utf8Path.end());
-  return std::filesystem::is_regular_file(std::filesystem::path(U8), Error);
-}
+bool FileExists(const std::string& Utf8Path) { return FontFileExists(Utf8Path); }
 
 // The file for a face or file name: the installed regular face first, ".ttf" when there is no
 // extension, the first folder when there is no folder; then the bare name in every folder from
@@ -723,5 +718,11 @@ int32_t FindFontFile(const std::string& FaceName, uint32_t Style, std::string& F
 std::string SystemFontFolder() { return {}; }
 std::vector<std::pair<std::string, std::string>> ReadFontRegistryValues() { return {}; }
 std::string FontPathForModule(const std::string& Utf8Path) { return Utf8Path; }
+bool FontFileExists(const std::string& Utf8Path) {
+  if (Utf8Path.empty()) return false;
+  std::error_code Error;
+  const std::u8string U8(Utf8Path.begin(), Utf8Path.end());
+  return std::filesystem::is_regular_file(std::filesystem::path(U8), Error);
+}
 void ShowFontCacheMissingBox(const char* Title, const char* Text) { std::fprintf(stderr, "%s: %s\n", Title, Text); }
 #endif

@@ -197,3 +197,7 @@ int32_t FindFontFileIn(const std::vector<TFontRecord>& Records, const std::strin
 
 // The path as the module's file functions take it (the ANSI code page on Windows).
 std::string FontPathForModule(const std::string& Utf8Path);
+// True when Utf8Path names a file (not a folder). Silent: on Windows the query runs with this
+// thread's critical-error and open-file boxes off (an empty drive never prompts), and the
+// thread's error mode is given back as it was.
+bool FontFileExists(const std::string& Utf8Path);

@@ -15,6 +15,11 @@ if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/tests/graphics$")
     vp_test(DIBmpFilesTest
       SOURCES ${_vp_t}/DIBmpFilesTest.cpp ${_vp_t}/DIBmpCodecTestSupport.cpp
       LIBS vp_graphics vp_dibcodec vp::spng)
+    if(NOT WIN32)  # counts the bytes held through malloc_usable_size
+      vp_test(DIBmpFilesMemoryTest
+        SOURCES ${_vp_t}/DIBmpFilesMemoryTest.cpp ${_vp_t}/DIBmpCodecTestSupport.cpp
+        LIBS vp_graphics vp_dibcodec vp::spng)
+    endif()
   endif()
   return()
 endif()

@@ -216,25 +216,26 @@ TEST(CursorFont, HotSpotLiesWhereEachCursorPointsOrIsCentred) {
   GlyphFont font("QVCursors.qvfont");
   ASSERT_TRUE(font.Ok());
   // At 32 pixels per em one design pixel is 2 x 2 device pixels; the hot-spot pixel is the design
-  // pixel whose top-left corner is the origin, so its device centre is (1, 1).
-  constexpr int kEm = 32, kPixel = 2;
+  // pixel one row below the origin (the toolkit's hot spot), so its device centre is (1, 3).
+  constexpr int kEm = 32, kPixel = 2, kHotX = 1, kHotY = 3;
   for (const CursorCase& c : kCursors) {
     SCOPED_TRACE(std::string("cursor ") + c.glyph);
     const Ink ink = font.Render((unsigned char)c.glyph, kEm);
     const Ink::Box b = ink.Bounds();
     ASSERT_FALSE(b.Empty());
     // Every hot spot touches the cursor's drawing (or the gap of a splitter between its bars).
-    EXPECT_GE(ink.NearestInk(1, 1, kPixel), 128);
-    const double cx = (b.left + b.right) / 2.0 - 1, cy = (b.top + b.bottom) / 2.0 - 1;
+    EXPECT_GE(ink.NearestInk(kHotX, kHotY, kPixel), 128);
+    const double cx = (b.left + b.right) / 2.0 - kHotX, cy = (b.top + b.bottom) / 2.0 - kHotY;
     switch (c.spot) {
-      case HotSpot::TopLeftTip:
-        EXPECT_NEAR(b.left, 0, kPixel);
-        EXPECT_NEAR(b.top, 0, kPixel);
+      case HotSpot::TopLeftTip:  // the tip is the hot-spot pixel's top-left corner
+        EXPECT_EQ(b.left, 0);
+        EXPECT_EQ(b.top, kPixel);
         EXPECT_GT(b.right, 8 * kPixel);
         EXPECT_GT(b.bottom, 12 * kPixel);
         break;
-      case HotSpot::TopTip:
-        EXPECT_NEAR(b.top, 0, kPixel);
+      case HotSpot::TopTip:  // the tip is the top of the hot-spot pixel, nothing above it
+        EXPECT_EQ(b.top, kPixel);
+        EXPECT_GE(ink.NearestInk(kHotX, kPixel, 0), 64);
         EXPECT_GT(b.bottom, 12 * kPixel);
         break;
       case HotSpot::Centre:
@@ -250,8 +251,9 @@ TEST(CursorFont, HotSpotLiesWhereEachCursorPointsOrIsCentred) {
       case HotSpot::EdgeUp:
       case HotSpot::EdgeDown:
         EXPECT_NEAR(cx, 0, kPixel);
-        EXPECT_GT(c.spot == HotSpot::EdgeUp ? -b.top : b.bottom, 7 * kPixel);
-        EXPECT_LE(c.spot == HotSpot::EdgeUp ? b.bottom : -b.top, 2 * kPixel);
+        // measured from the hot-spot pixel's row, one design pixel below the origin
+        EXPECT_GT(c.spot == HotSpot::EdgeUp ? kPixel - b.top : b.bottom - kPixel, 7 * kPixel);
+        EXPECT_LE(c.spot == HotSpot::EdgeUp ? b.bottom - kPixel : kPixel - b.top, 2 * kPixel);
         break;
     }
   }

@@ -107,29 +107,39 @@ TEST_F(CursorGlyphFontTest, BothPassesRenderWithTheOutlineAroundTheBody) {
   }
 }
 
-// The origin is the hot spot: a pointing cursor has its tip there, a symmetric one its centre.
-TEST_F(CursorGlyphFontTest, TheOriginIsTheHotSpotOfTheGlyph) {
+// The hot spot is the pixel one row below the reported origin: a pointing cursor has its tip
+// there, at every cursor size (the ink's top row, the tip pixel covered), a symmetric one its
+// centre.
+TEST_F(CursorGlyphFontTest, TheHotSpotIsOneRowBelowTheOrigin) {
+  enum TKind { Arrow, Tip, Centred };  // Arrow: a tip on the left edge; Tip: the top of the ink
   struct TCase {
     char Ch;
-    bool Centred;  // otherwise the tip: the ink starts at the origin
+    TKind Kind;
+    int32_t Size;
   };
-  const TCase Cases[] = {{'Z', false}, {'R', false}, {'n', false}, {'M', true}, {'A', true}, {'G', true}};
+  const TCase Cases[] = {{'Z', Arrow, 16}, {'Z', Arrow, 24}, {'Z', Arrow, 32}, {'Z', Arrow, 48},
+                         {'Z', Arrow, 64}, {'R', Arrow, 16}, {'n', Arrow, 32}, {'U', Tip, 16},
+                         {'U', Tip, 32},   {'P', Tip, 16},   {'M', Centred, 16}, {'A', Centred, 16},
+                         {'G', Centred, 16}};
   TCursorGlyphFont Font;
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Ch);
+    SCOPED_TRACE(testing::Message() << C.Ch << " at " << C.Size);
     TCursorGlyph Body;
-    ASSERT_TRUE(Font.RenderGlyph(C.Ch, 16, TCursorGlyphPass::Body, Body));
-    EXPECT_GE(Body.OriginX, 0);
-    EXPECT_GE(Body.OriginY, 0);
-    EXPECT_LE(Body.OriginX, Body.Width);
-    EXPECT_LE(Body.OriginY, Body.Height);
-    if (C.Centred) {
-      EXPECT_NEAR(Body.OriginX, Body.Width / 2.0, 1.5);
-      EXPECT_NEAR(Body.OriginY, Body.Height / 2.0, 1.5);
+    ASSERT_TRUE(Font.RenderGlyph(C.Ch, C.Size, TCursorGlyphPass::Body, Body));
+    const int32_t HotX = Body.OriginX, HotY = Body.OriginY + 1;
+    ASSERT_GE(HotX, 0);
+    ASSERT_GE(HotY, 0);
+    ASSERT_LT(HotX, Body.Width);
+    ASSERT_LT(HotY, Body.Height);
+    if (C.Kind == Centred) {
+      EXPECT_NEAR(HotX + 0.5, Body.Width / 2.0, 1.5);
+      EXPECT_NEAR(HotY + 0.5, Body.Height / 2.0, 1.5);
     } else {
-      EXPECT_LE(Body.OriginX, 1);
-      EXPECT_LE(Body.OriginY, 1);
-      EXPECT_GT(Body.Coverage[Body.OriginY * Body.Width + Body.OriginX], 0);  // the tip pixel
+      if (C.Kind == Arrow) {
+        EXPECT_LE(HotX, C.Size / 16);
+      }
+      EXPECT_EQ(HotY, 0);  // the ink's top row
+      EXPECT_GT(Body.Coverage[HotY * Body.Width + HotX], 0);  // the tip pixel
     }
   }
 }

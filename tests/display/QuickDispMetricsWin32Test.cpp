@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -290,6 +291,86 @@ TEST(DispMetricsCursors, TheCursorFontGivesRealCursorsUntilUnload) {
   EXPECT_EQ(ToolkitCursor(-2), Arrow);
   for (void* C : Created) EXPECT_FALSE(FactsOf(C).Valid) << "cursor left alive at unload";
   FinalizeDispMetricsUnit();
+  DoneQuickFontUnit();
+  SetFontCacheModulePath("");
+}
+
+// The colour image of a cursor as straight $AARRGGBB words, rows top-down; empty on failure.
+std::vector<uint32_t> ColourPixelsOf(void* Cursor, int32_t& Side) {
+  std::vector<uint32_t> Pixels;
+  ICONINFO Info{};
+  Side = 0;
+  if (!Cursor || !GetIconInfo(static_cast<HCURSOR>(Cursor), &Info)) return Pixels;
+  BITMAP Bitmap{};
+  if (Info.hbmColor && GetObjectW(Info.hbmColor, sizeof(Bitmap), &Bitmap) && Bitmap.bmWidth == Bitmap.bmHeight) {
+    BITMAPINFO Format{};
+    Format.bmiHeader.biSize = sizeof(Format.bmiHeader);
+    Format.bmiHeader.biWidth = Bitmap.bmWidth;
+    Format.bmiHeader.biHeight = -Bitmap.bmHeight;
+    Format.bmiHeader.biPlanes = 1;
+    Format.bmiHeader.biBitCount = 32;
+    Format.bmiHeader.biCompression = BI_RGB;
+    Pixels.resize(static_cast<size_t>(Bitmap.bmWidth) * Bitmap.bmHeight);
+    HDC Screen = GetDC(nullptr);
+    if (GetDIBits(Screen, Info.hbmColor, 0, Bitmap.bmHeight, Pixels.data(), &Format, DIB_RGB_COLORS) == Bitmap.bmHeight)
+      Side = Bitmap.bmWidth;
+    else
+      Pixels.clear();
+    ReleaseDC(nullptr, Screen);
+  }
+  if (Info.hbmColor) DeleteObject(Info.hbmColor);
+  if (Info.hbmMask) DeleteObject(Info.hbmMask);
+  return Pixels;
+}
+
+// A pointing cursor clicks at its tip: the hot spot read back from the cursor is the topmost pixel
+// of the white body (at least a quarter covered), nothing of the body lies above it in its
+// column, and for the arrows nothing lies left of it either. At the standard 32-pixel cursors and
+// at 64-pixel ones, whose glyph pixels are two screen pixels.
+TEST(DispMetricsCursors, PointingCursorsHaveTheirHotSpotOnTheTip) {
+  const std::string Shared = WindowsPath(vptest::BinaryDir() + "/dist/Shared/");
+  DoneQuickFontUnit();
+  SetFontCacheModulePath(Shared + "RivizIdorOvevo.dll");
+  InitQuickFontUnit();
+  ClearFontFolders();
+  AddFontFolder(Shared + "Artwork\\Fonts");
+  struct TCase {
+    int32_t Index;
+    bool LeftEdge;  // an arrow: its left edge runs straight down from the tip
+  } Cases[] = {{0, true}, {-2, true}, {-20, true}, {-12, true}, {-13, true}, {-16, true}, {208, true},
+               {-21, false}, {-10, false}, {210, false}};
+  for (const int32_t CursorsPPI : {96, 192}) {
+    fdtest::TPathSettings Registry;
+    SetNumber(Registry, "Cursors PPI", CursorsPPI);
+    SetDisplayQueries(PlatformDisplayQueries());
+    InitDispMetricsUnit();
+    InitCursorGlyphFontUnit();
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(testing::Message() << "cursor " << C.Index << ", Cursors PPI " << CursorsPPI);
+      void* Cursor = BuiltCursor(C.Index);
+      ASSERT_NE(Cursor, nullptr);
+      const TCursorFacts Facts = FactsOf(Cursor);
+      int32_t Side = 0;
+      const std::vector<uint32_t> Pixels = ColourPixelsOf(Cursor, Side);
+      ASSERT_GT(Side, 0);
+      EXPECT_EQ(Side, Facts.Width);
+      auto Body = [&](int32_t X, int32_t Y) {
+        return X >= 0 && Y >= 0 && X < Side && Y < Side && ((Pixels[Y * Side + X] >> 16) & 0xFF) >= 64;
+      };
+      int32_t Top = Side, Left = Side;
+      for (int32_t Y = 0; Y < Side; ++Y)
+        for (int32_t X = 0; X < Side; ++X)
+          if (Body(X, Y)) Top = std::min(Top, Y), Left = std::min(Left, X);
+      EXPECT_TRUE(Body(Facts.HotX, Facts.HotY)) << "hot spot " << Facts.HotX << "," << Facts.HotY;
+      EXPECT_FALSE(Body(Facts.HotX, Facts.HotY - 1));
+      EXPECT_EQ(Facts.HotY, Top);
+      if (C.LeftEdge) {
+        EXPECT_EQ(Facts.HotX, Left);
+      }
+    }
+    FinalizeCursorGlyphFontUnit();
+    FinalizeDispMetricsUnit();
+  }
   DoneQuickFontUnit();
   SetFontCacheModulePath("");
 }

@@ -44,6 +44,22 @@ TEST(DIBmpList, ScalingTwiceToOnePPIResamplesOnce) {
   EXPECT_EQ(List.DefaultWidth, 20);
 }
 
+TEST(DIBmpList, RefusedScalingKeepsTheGlyphAndItsCellSize) {
+  TDIBmpList List(nullptr);
+  TDIBmp Strip(60, 10, 32, true);
+  std::memset(Strip.Image()->PBits, 0, Strip.Size());
+  Strip.SetQVCount(-20);
+  List.SetGlyph(&Strip);
+  TDIBSharedImage* Before = List.Glyph()->Image();
+  EXPECT_THROW(List.ScaleToPPI(144, rsModeBits), vcl::EInvalidGraphicOperation);
+  EXPECT_EQ(List.Glyph()->Image(), Before);
+  EXPECT_EQ(List.Glyph()->PixelsPerInch(), 96);
+  EXPECT_EQ(List.DefaultWidth, 20);
+  EXPECT_EQ(List.DefaultHeight, 10);
+  List.ScaleToPPI(144, 0);  // the same request without the variant bits goes through
+  EXPECT_EQ(List.DefaultWidth, 30);
+}
+
 TEST(DIBmpList, OwnerFreesTheList) {
   vcl::TComponent Owner(nullptr);
   auto* List = new TDIBmpList(&Owner);

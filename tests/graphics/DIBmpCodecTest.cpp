@@ -377,4 +377,75 @@ TEST(TgaReader, ShortOrEmptyFiles) {
   EXPECT_EQ(dibcodec::ReadTga(TgaHeader(2, 0, 5, 24).v, img), Status::Empty);
 }
 
+// A pixel store gets the block the pixels are decoded into: the readers ask once, after every
+// header check (a short file asks nothing), describe the image first and keep no copy of their
+// own; a store without memory makes the read NoMemory.
+class TRecordingStore final : public dibcodec::PixelStore {
+ public:
+  uint8_t* Allocate(const DecodedImage& image) override {
+    ++Calls;
+    Seen = image;
+    if (Refuse) return nullptr;
+    Block.assign(static_cast<size_t>(image.stride) * image.height, 0);
+    return Block.data();
+  }
+  bool Refuse = false;
+  int Calls = 0;
+  DecodedImage Seen;
+  std::vector<uint8_t> Block;
+};
+
+TEST(PixelStore, ReadersDecodeIntoTheStoresBlock) {
+  const DecodedImage rgb = Solid(5, 3, 24);
+  Bytes tga = TgaHeader(2, 5, 3, 24, 0x20, 3);
+  tga.fill(3, 0x77);  // the ID field
+  for (int32_t y = 0; y < 3; ++y)
+    tga.raw(std::vector<uint8_t>(rgb.pixels.begin() + y * rgb.stride, rgb.pixels.begin() + y * rgb.stride + 15));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    Status (*read)(dibcodec::ByteSource&, DecodedImage&, dibcodec::PixelStore*);
+  } cases[] = {
+      {"bmp", dibcodec::EncodeBmpFile(dibcodec::ViewOf(rgb)),
+       [](dibcodec::ByteSource& in, DecodedImage& out, dibcodec::PixelStore* store) {
+         return dibcodec::ReadBmpFile(in, out, store);
+       }},
+      {"png", dibcodec::EncodePng(dibcodec::ViewOf(rgb)),
+       [](dibcodec::ByteSource& in, DecodedImage& out, dibcodec::PixelStore* store) {
+         return dibcodec::ReadPng(in, out, {}, store);
+       }},
+      {"tga", tga.v,
+       [](dibcodec::ByteSource& in, DecodedImage& out, dibcodec::PixelStore* store) {
+         return dibcodec::ReadTga(in, out, store);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRecordingStore store;
+    DecodedImage img;
+    dibcodec::MemorySource in(c.file);
+    ASSERT_EQ(c.read(in, img, &store), Status::Ok);
+    EXPECT_EQ(store.Calls, 1);
+    EXPECT_TRUE(img.pixels.empty());  // no second copy
+    EXPECT_EQ(store.Seen.width, 5);
+    EXPECT_EQ(store.Seen.height, 3);
+    EXPECT_EQ(store.Seen.bitCount, 24);
+    EXPECT_EQ(store.Seen.stride, rgb.stride);
+    ASSERT_EQ(store.Block.size(), rgb.pixels.size());
+    for (int32_t y = 0; y < 3; ++y)  // the pixels of each row (padding is the reader's own)
+      EXPECT_EQ(0, std::memcmp(&store.Block[y * rgb.stride], &rgb.pixels[y * rgb.stride], 15)) << "row " << y;
+
+    TRecordingStore refusing;
+    refusing.Refuse = true;
+    dibcodec::MemorySource again(c.file);
+    EXPECT_EQ(c.read(again, img, &refusing), Status::NoMemory);
+
+    TRecordingStore unused;
+    const std::vector<uint8_t> cut(c.file.begin(), c.file.begin() + 20);
+    dibcodec::MemorySource shortFile(cut);
+    EXPECT_EQ(c.read(shortFile, img, &unused), Status::Invalid);
+    EXPECT_EQ(unused.Calls, 0);  // nothing is allocated for pixels that are not there
+  }
+}
+
 }  // namespace

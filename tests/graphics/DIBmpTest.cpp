@@ -821,8 +821,9 @@ TEST(DIBRescale, CellsPastTheSourceAreClippedOrCleared) {
   struct Case {
     int32_t QVCount, Width, NewWidth, FilledWidth;
   } Cases[] = {
-      {4, 90, 184, 184},   // the last cell (68 + 23) runs one pixel past the source
-      {100, 90, 200, 180}, // cells 90..99 have no source pixels and come out transparent black
+      {4, 90, 184, 184},    // the last cell (68 + 23) runs one pixel past the source
+      {100, 90, 200, 198},  // cells of 0.9 pixels; the last one starts at 90, past the source,
+                            // and comes out transparent black
   };
   for (const auto& C : Cases) {
     TDIBmp S(C.Width, 4, 32, true);
@@ -878,6 +879,80 @@ TEST(DIBRescale, PixelsPerInch) {
   TDIBSharedImage* Image = D.Image();
   D.SetPixelsPerInch(144, 0);
   EXPECT_EQ(D.Image(), Image);
+}
+
+// Each cell is resampled from its own cell rectangle: 90 pixels in 4 cells start at 0, 23, 45, 68.
+TEST(DIBRescale, StripCellsComeFromTheirCellRectangles) {
+  struct Case {
+    int32_t QVCount;
+    std::vector<int32_t> Lefts;
+  } Cases[] = {{4, {0, 23, 45, 68}}, {-30, {0, 30, 60}}, {3, {0, 30, 60}}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.QVCount);
+    TDIBmp S(90, 2, 32, true);
+    for (int32_t Y = 0; Y < 2; ++Y)
+      for (int32_t X = 0; X < 90; ++X) SetPixel32(S, X, Y, 0xFF000000u | static_cast<uint32_t>(X));
+    S.SetQVCount(C.QVCount);
+    const int32_t CellWidth = S.CellWidth();
+    S.RescaleBy(rsNearest, 1.0);  // one to one: every cell keeps its pixels
+    ASSERT_EQ(S.Width(), CellWidth * static_cast<int32_t>(C.Lefts.size()));
+    for (size_t I = 0; I < C.Lefts.size(); ++I)
+      for (int32_t K = 0; K < CellWidth; ++K)
+        ASSERT_EQ(Pixel32(S, static_cast<int32_t>(I) * CellWidth + K, 1) & 0xFF,
+                  static_cast<uint32_t>(std::min(C.Lefts[I] + K, 89)))  // past the source: its edge
+            << "cell " << I << " column " << K;
+  }
+}
+
+namespace {
+struct TChangeCounter {
+  int Count = 0;
+  void Changed(vcl::TObject*) { ++Count; }
+};
+}  // namespace
+
+// A resample that cannot be done changes nothing: not the image, its size, its bit count or its
+// resolution, and no change is signalled.
+TEST(DIBRescale, RefusedOrOversizedRescaleLeavesTheBitmapAsItWas) {
+  struct Case {
+    int32_t BitCount, Flags;
+    double Scale;
+    bool Invalid;  // EInvalidGraphic (size) rather than a refused resample
+  } Cases[] = {
+      {32, 0x10000, 2.0, false},           // bit 16: a variant the library does not have
+      {24, 0x20000, 0.5, false},           // bit 17, while super-sampling
+      {8, 0x30000 | rsNoSuper, 1.5, false},  // would be converted to 24 bits first
+      {1, 0x10000, 2.0, false},
+      {8, 0, 100000.0, true},              // too large once converted
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.BitCount << " bits, flags " << std::hex << C.Flags);
+    TDIBmp D(40, 6, C.BitCount, true);
+    FillPattern(D, 3);
+    D.SetQVCount(4);
+    TChangeCounter Changes;
+    D.OnChange = vcl::TNotifyEvent::Bind<&TChangeCounter::Changed>(&Changes);
+    TDIBSharedImage* Before = D.Image();
+    const auto Pixels = Bytes(D);
+    if (C.Invalid) EXPECT_THROW(D.RescaleBy(C.Flags, C.Scale), vcl::EInvalidGraphic);
+    else EXPECT_THROW(D.RescaleBy(C.Flags, C.Scale), vcl::EInvalidGraphicOperation);
+    if (C.Scale > 1) {
+      EXPECT_THROW(D.SetPixelsPerInch(static_cast<int32_t>(96 * C.Scale), C.Flags), vcl::Exception);
+    }
+    EXPECT_EQ(D.Image(), Before);
+    EXPECT_EQ(D.BitCount(), C.BitCount);
+    EXPECT_EQ(D.Width(), 40);
+    EXPECT_EQ(D.Height(), 6);
+    EXPECT_EQ(D.QVCount(), 4);
+    EXPECT_EQ(D.PixelsPerInch(), 96);
+    EXPECT_EQ(Bytes(D), Pixels);
+    EXPECT_EQ(Changes.Count, 0);
+  }
+  // Nearest neighbour takes no interpolation variant: the bits do not stop it.
+  TDIB D(4, 4, 32, true);
+  FillPattern(D, 1);
+  D.RescaleBy(rsNearest | rsModeBits, 2.0);
+  EXPECT_EQ(D.Width(), 8);
 }
 
 // ---- renderer seam -----------------------------------------------------------------------------
@@ -955,6 +1030,30 @@ TEST(DIBRenderer, NullWithoutFactoryAndFollowsTheBitmap) {
   EXPECT_EQ(FakeRenderer::Frees, FreesBefore + 1);  // released through its own Free slot
   SetDIBRendererFactory(nullptr);
   SetDIBRendererDisplayPPI(96);
+}
+
+// The renderer writes 32-bit pixels: it is attached to 32-bit images only, detached otherwise.
+TEST(DIBRenderer, AttachedOnlyToThirtyTwoBitImages) {
+  SetDIBRendererFactory(&MakeFake);
+  TDIB D(10, 4, 24, true);
+  ASSERT_NE(D.Renderer(), nullptr);
+  FakeRenderer* F = FakeRenderer::Last;
+  EXPECT_EQ(F->Bits, nullptr);
+  struct Step {
+    int32_t BitCount;
+    bool Attached;
+  } Steps[] = {{32, true}, {16, false}, {32, true}, {8, false}, {1, false}, {32, true}};
+  for (const Step& S : Steps) {
+    SCOPED_TRACE(S.BitCount);
+    D.SetBitCount(S.BitCount);
+    EXPECT_EQ(F->Bits, S.Attached ? D.Image()->PBits : nullptr);
+    EXPECT_EQ(F->W, S.Attached ? 10 : 0);
+    EXPECT_EQ(F->Stride, S.Attached ? 40 : 0);
+  }
+  D.Clear();
+  EXPECT_EQ(F->Bits, nullptr);
+  D.FreeRenderer();
+  SetDIBRendererFactory(nullptr);
 }
 
 // ---- scratch pool ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -246,4 +247,38 @@ TEST(DIBWin32, GlobalMemoryStreamReadsTheBlock) {
     EXPECT_THROW(S.ReadBuffer(Buffer, 1), vcl::EReadError);
   }
   GlobalFree(Block);
+}
+
+// Section-backed scratch bitmaps keep their buffer between uses; a reuse that asks for less gets
+// the clip of what it asked for, so drawing meant for the whole clip stays inside that area.
+TEST(DIBWin32, ReusedSectionScratchBitmapIsClippedToTheAskedSize) {
+  FreeTempDIBs();
+  TDIB* Big = AcquireTempDIB(50, 40, false);
+  ASSERT_FALSE(Big->MemoryOnly());
+  Big->FillRect(TRect{0, 0, 50, 40}, 0xFF000000, 256);
+  ReleaseTempDIB(Big);
+  struct {
+    int32_t W, H;
+  } Cases[] = {{10, 5}, {0, 0}, {50, 40}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.W << " x " << C.H);
+    TDIB* D = AcquireTempDIB(C.W, C.H, false);
+    ASSERT_EQ(D, Big);
+    EXPECT_EQ(D->Width(), 50);
+    const TRect Asked{0, 0, std::max(C.W, 1), std::max(C.H, 1)};
+    EXPECT_EQ(D->ClipRect(), Asked);
+    D->FillRect(D->ClipRect(), 0xFFFFFFFF, 256);
+    for (int32_t Y = 0; Y < 40; ++Y)
+      for (int32_t X = 0; X < 50; ++X) {
+        uint32_t P;
+        std::memcpy(&P, D->Image()->PBits + Y * D->WidthBytes() + 4 * X, 4);
+        const bool Inside = X < Asked.Right && Y < Asked.Bottom;
+        if (!Inside) {
+          ASSERT_EQ(P, 0xFF000000u) << "drawn outside the asked area at " << X << "," << Y;
+        }
+      }
+    D->FillRect(TRect{0, 0, 50, 40}, 0xFF000000, 256);  // only the clip: the next case repaints
+    ReleaseTempDIB(D);
+  }
+  FreeTempDIBs();
 }

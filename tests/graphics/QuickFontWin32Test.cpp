@@ -123,6 +123,43 @@ TEST(QuickFontWin32Test, TheModuleLoadsByPathAndDraws) {
   DoneQuickFontUnit();
 }
 
+// Font files are looked for and opened (by the module) with the system's error boxes off, and
+// the calling thread's error mode comes back exactly as the host had it.
+TEST(QuickFontWin32Test, FileChecksAndTheModulesFileOpeningKeepTheCallersErrorMode) {
+  UseModule(SharedDist() + "RivizIdorOvevo.dll");
+  TBoxWatcher Watcher(L"Failed to load RivizIdorOvevo");
+  InitQuickFontUnit();
+  ASSERT_TRUE(FontCacheLoaded());
+  const std::string Fonts = SharedDist() + "Artwork\\Fonts\\";
+  struct {
+    std::string Path;
+    bool Exists;
+  } Cases[] = {
+      {Fonts + "OpenSans-Regular.ttf", true},
+      {Fonts + "NoSuchFace.ttf", false},
+      {SharedDist() + "Artwork", false},     // a folder is no font file
+      {"Q:\\NoDisk\\Face.ttf", false},       // a drive that is not there
+  };
+  const UINT HostMode = SEM_NOGPFAULTERRORBOX;  // the caller's own choice, without the quiet flags
+  DWORD Saved = 0;
+  ASSERT_TRUE(SetThreadErrorMode(HostMode, &Saved));
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Path);
+    EXPECT_EQ(FontFileExists(C.Path), C.Exists);
+    EXPECT_EQ(GetThreadErrorMode(), HostMode);
+    TQuickFont Font;
+    Font.SetName(C.Path);
+    Font.Realize();  // the module opens the file (or its fallback face)
+    EXPECT_NE(Font.Handle(), nullptr);
+    EXPECT_EQ(GetThreadErrorMode(), HostMode);
+  }
+  EXPECT_FALSE(FontFileExists(""));
+  SetThreadErrorMode(Saved, nullptr);
+  Watcher.Stop();
+  EXPECT_EQ(Watcher.Seen(), 0);
+  DoneQuickFontUnit();
+}
+
 TEST(QuickFontWin32Test, TheInstalledFontsComeFromTheRegistry) {
   const auto Values = ReadFontRegistryValues();
   ASSERT_FALSE(Values.empty()) << "the system's font key is empty";

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <map>
 
 #include "GlyphFilters.h"
+#include "ModulePath.h"
 
 namespace fontcache {
 namespace {
@@ -133,10 +133,8 @@ std::shared_ptr<Face> Face::Open(const std::string& path) {
   auto& faces = OpenFaces();
   if (auto it = faces.find(path); it != faces.end())
     if (auto alive = it->second.lock()) return alive;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
   std::shared_ptr<Face> face(new Face());
-  face->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!ReadWholeFileSilently(path, face->data_)) return nullptr;  // never a system error box
   FT_Face ft = nullptr;
   if (face->data_.empty() ||
       FT_New_Memory_Face(Library(), face->data_.data(), FT_Long(face->data_.size()), 0, &ft) != 0)

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace fontcache {
 
 std::string ModuleFolder() {
@@ -10,6 +13,18 @@ std::string ModuleFolder() {
   std::string path = info.dli_fname;
   const size_t sep = path.find_last_of('/');
   return sep == std::string::npos ? std::string(".") : path.substr(0, sep);
+}
+
+bool ReadWholeFileSilently(const std::string& path, std::vector<unsigned char>& bytes) {
+  bytes.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    bytes.clear();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace fontcache
