@@ -43,6 +43,8 @@ void RestoreX87ControlWord(uint16_t Word) {
   WriteX87ControlWord(Word);
 }
 
+void LoadX87ControlWord(uint16_t Word) { WriteX87ControlWord(Word); }
+
 }  // namespace fpustate
 
 void EnableFlushDenormals() {
