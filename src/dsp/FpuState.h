@@ -21,7 +21,8 @@ bool DenormalsAreZeroSupported();  // the processor's MXCSR_MASK has bit 6
 
 namespace fpustate {
 // MxcsrFlushToZero, plus MxcsrDenormalsAreZero when the processor has it; probed at load.
-uint32_t FlushBits();
+extern const uint32_t FlushBitsOfThisProcessor;
+inline uint32_t FlushBits() { return FlushBitsOfThisProcessor; }
 void RestoreX87ControlWord(uint16_t Word);  // clears pending x87 exceptions, then loads Word
 void LoadX87ControlWord(uint16_t Word);     // loads Word as it is
 }  // namespace fpustate
@@ -31,11 +32,12 @@ constexpr uint32_t MxcsrExceptionMasks = 0x1F80;  // the same six, bits 7-12
 
 // Saves the calling thread's x87 control word and MXCSR, masks every floating-point exception for
 // its own lifetime (a caller may run with traps enabled; our arithmetic must never raise one in
-// its thread) and gives both words back exactly on destruction. Writing a control word costs far
-// more than reading one, so each word is written only where it differs: on entry only when the
-// caller unmasked something, on exit only when the word changed. A restored x87 word first clears
-// the pending exceptions, which would otherwise fire on the caller's next x87 instruction. The
-// MXCSR comes back with the caller's own sticky flags. Inline: a render takes one per block.
+// its thread) and gives both words back exactly on destruction. Each word is loaded on entry only
+// when the caller's differs from what we need. The x87 word, cheap to read and dear to write, is
+// written back only when it changed; a restored x87 word first clears the pending exceptions, which
+// would otherwise fire on the caller's next x87 instruction. The MXCSR is written back once,
+// unconditionally: its sticky flags change with almost any SSE arithmetic, and reading it to
+// compare costs more than the write. Inline: a render takes one per block.
 class TFpuStateGuard {
  public:
   TFpuStateGuard() : SavedControlWord(ReadX87ControlWord()), SavedMxcsr(ReadMxcsr()), ActiveMxcsr(SavedMxcsr) {
@@ -45,7 +47,7 @@ class TFpuStateGuard {
   }
   ~TFpuStateGuard() {
     if (ReadX87ControlWord() != SavedControlWord) fpustate::RestoreX87ControlWord(SavedControlWord);
-    if (ReadMxcsr() != SavedMxcsr) _mm_setcsr(SavedMxcsr);
+    _mm_setcsr(SavedMxcsr);
   }
   TFpuStateGuard(const TFpuStateGuard&) = delete;
   TFpuStateGuard& operator=(const TFpuStateGuard&) = delete;

@@ -130,10 +130,13 @@ VP_AVX void MatrixPassAVX(const float* Source, float* Dest, uint32_t Frames, con
       MatrixFrame<Adding>(Source, Dest, F, Params);
       Peak.TakeFrame(Dest + 2 * size_t(F), MaxL, MaxR);
     }
-  if (((DestAddress + 8 * uintptr_t(F)) & 31) == 0)
+  if (Frames - F < 4) {
+    // Too short for a vector: skip setting up the gain vectors.
+  } else if (((DestAddress + 8 * uintptr_t(F)) & 31) == 0) {
     F = MatrixQuads<Adding, Ramped, true, Measure>(Source, Dest, F, Frames, Params, Peak);
-  else
+  } else {
     F = MatrixQuads<Adding, Ramped, false, Measure>(Source, Dest, F, Frames, Params, Peak);
+  }
   for (; F < Frames; ++F) {
     MatrixFrame<Adding>(Source, Dest, F, Params);
     Peak.TakeFrame(Dest + 2 * size_t(F), MaxL, MaxR);
@@ -273,7 +276,7 @@ VP_AVX bool MatrixPeakAVX(const float* Source, float* Dest, uint32_t Frames, con
       DiagonalPassAVX<false, true>(Source, Dest, Frames, Params, Lanes, MaxL, MaxR);
       break;
   }
-  Lanes.Fold(MaxL, MaxR);
+  if (Frames >= 4) Lanes.Fold(MaxL, MaxR);  // shorter blocks never fill a vector
   PeakL = MaxL;
   PeakR = MaxR;
   return Ramped;

@@ -1,6 +1,7 @@
 #include "BalanceEffect.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "FpuState.h"
 #include "SoundProcs.h"
@@ -91,7 +92,14 @@ void TBalanceEffect::Render(const float* Source, float* Dest, int32_t Length, fl
 
   float* StartGain = RampBlock;
   float* Step = RampBlock + 4;
-  for (int i = 0; i < 4; ++i) SetupGainRamp(Step[i], CurrentGain[i], StartGain[i], Length, MaxGainStep, Targets[i]);
+  if (std::memcmp(CurrentGain, Targets, sizeof Targets) == 0) {
+    // Settled: every gain is bitwise its target, so every ramp is flat (what SetupGainRamp gives
+    // for each, without its four set-ups).
+    std::memcpy(StartGain, CurrentGain, sizeof CurrentGain);
+    std::memset(Step, 0, 4 * sizeof(float));
+  } else {
+    for (int i = 0; i < 4; ++i) SetupGainRamp(Step[i], CurrentGain[i], StartGain[i], Length, MaxGainStep, Targets[i]);
+  }
 
   // The matrix and the peaks in one pass: the output is measured before it leaves the registers.
   float PeakL = 0.0f;
