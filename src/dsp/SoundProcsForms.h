@@ -32,10 +32,11 @@ bool MatrixPeakSSE(const float* Source, float* Dest, uint32_t Frames, const floa
 bool MatrixPeakAVX(const float* Source, float* Dest, uint32_t Frames, const float* Params, float& PeakL,
                    float& PeakR);
 
-// The running maximum of the peak routines: a NaN sample leaves the maximum alone.
+// The running maximum of the peak routines: a NaN sample leaves the maximum alone. Written as a
+// select so that it compiles to a max instruction instead of a branch on every sample.
 inline void TakeMax(float& Max, float Sample) {
   const float A = std::fabs(Sample);
-  if (A > Max) Max = A;
+  Max = A > Max ? A : Max;
 }
 
 // Copies every non-null slot of Forms over Table.
