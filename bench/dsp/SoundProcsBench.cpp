@@ -174,6 +174,26 @@ int main() {
     vpbench::Report("soundprocs.PeakStereo.avx_vs_scalar", Scalar / AVX, vpbench::Goal::AtLeast, 2.0);
     vpbench::Report("soundprocs.PeakStereo.avx_vs_sse", SSE / AVX, vpbench::Goal::AtLeast, 1.0);
   }
+  // The fused matrix and peak against the same form's matrix routine followed by its peak routine.
+  const struct {
+    const char* Name;
+    const float* Params;
+  } FusedPaths[] = {{"", Ramp}, {".constant", Constant}, {".diagonal", Diagonal}};
+  for (const auto& Path : FusedPaths)
+    for (TSoundProcForm Form : Forms) {
+      if (!SoundProcFormSupported(Form)) continue;
+      const TSoundProcTable& Table = SoundProcForms(Form);
+      const PeakStereoProc Peak = PeakStereoForm(Form);
+      const MatrixPeakStereoProc Fused = MatrixPeakStereoForm(Form);
+      const double TwoPass = Time([&] {
+        Table.MatrixStereo(Buf.Stereo, Buf.StereoOut, Frames, Path.Params);
+        Peak(Buf.StereoOut, Frames, L, R);
+      });
+      const double OnePass = Time([&] { Fused(Buf.Stereo, Buf.StereoOut, Frames, Path.Params, L, R); });
+      vpbench::Report(std::string("soundprocs.MatrixPeakStereo") + Path.Name + "." + SoundProcFormName(Form) +
+                          "_vs_two_pass",
+                      TwoPass / OnePass, vpbench::Goal::AtLeast, 1.0);
+    }
   benchmark::DoNotOptimize(L + R);
   return 0;
 }

@@ -1,10 +1,12 @@
 // The effect's render per frame against memcpy of the same bytes, measured in the same run:
-// 512-frame blocks resident in cache, and a 64 MiB stream processed in 512-frame blocks.
+// 512- and 64-frame blocks resident in cache, a 64 MiB stream processed in 512-frame blocks, and
+// the fixed cost of a call (a block of one frame) against memcpy of a 64-frame block.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "BalanceEffect.h"
 #include "BenchRatio.h"
@@ -16,11 +18,15 @@ namespace {
 using balance::TBalanceEffect;
 
 constexpr int32_t kBlockFrames = 512;
+constexpr int32_t kSmallBlockFrames = 64;
 constexpr size_t kBlockFloats = 2 * kBlockFrames;
 constexpr size_t kStreamFloats = (64u << 20) / sizeof(float);
-constexpr int kCacheBlocksPerRun = 256;
+constexpr int kCacheFramesPerRun = 256 * kBlockFrames;  // the same frames per run at every block size
 constexpr float kMaxGainStep = 0.01f;
-constexpr int kWarmUpRepeats = 3;
+constexpr int kWarmUpRepeats = 5;
+constexpr int kCacheRepeats = 400;
+constexpr int kStreamRepeats = 15;
+constexpr int kOverheadCallsPerRun = 4096;
 
 enum class TScene { CrossTerms, Diagonal, UnityInPlace, Ramping };
 
@@ -89,23 +95,45 @@ struct TBuffers {
   float* Dest;
 };
 
-double CacheRatio(TScene Scene) {
+// Blocks of BlockFrames rendered again and again over the same cache-resident buffers.
+double CacheRatio(TScene Scene, int32_t BlockFrames) {
   TBalanceEffect Effect;
   Prepare(Effect, Scene);
-  TBuffers Buffers(kBlockFloats);
+  TBuffers Buffers(2 * size_t(BlockFrames));
   float* Out = Scene == TScene::UnityInPlace ? Buffers.Source : Buffers.Dest;
   const float Step = StepFor(Scene);
+  const int Blocks = kCacheFramesPerRun / BlockFrames;
+  const size_t Bytes = 2 * size_t(BlockFrames) * sizeof(float);
   return MinRatio(
       [&] {
-        for (int b = 0; b < kCacheBlocksPerRun; ++b) Effect.Render(Buffers.Source, Out, kBlockFrames, Step);
+        for (int b = 0; b < Blocks; ++b) Effect.Render(Buffers.Source, Out, BlockFrames, Step);
       },
       [&] {
-        for (int b = 0; b < kCacheBlocksPerRun; ++b) {
-          std::memcpy(Buffers.Dest, Buffers.Source, kBlockFloats * sizeof(float));
+        for (int b = 0; b < Blocks; ++b) {
+          std::memcpy(Buffers.Dest, Buffers.Source, Bytes);
           benchmark::DoNotOptimize(Buffers.Dest);
         }
       },
-      400);
+      kCacheRepeats);
+}
+
+// The fixed cost of one call: a settled block of one frame, against memcpy of a 64-frame block.
+double CallOverheadRatio() {
+  TBalanceEffect Effect;
+  Prepare(Effect, TScene::CrossTerms);
+  TBuffers Buffers(2 * size_t(kSmallBlockFrames));
+  const size_t Bytes = 2 * size_t(kSmallBlockFrames) * sizeof(float);
+  return MinRatio(
+      [&] {
+        for (int b = 0; b < kOverheadCallsPerRun; ++b) Effect.Render(Buffers.Source, Buffers.Dest, 1, kMaxGainStep);
+      },
+      [&] {
+        for (int b = 0; b < kOverheadCallsPerRun; ++b) {
+          std::memcpy(Buffers.Dest, Buffers.Source, Bytes);
+          benchmark::DoNotOptimize(Buffers.Dest);
+        }
+      },
+      kCacheRepeats);
 }
 
 double StreamRatio(TScene Scene) {
@@ -126,7 +154,7 @@ double StreamRatio(TScene Scene) {
           benchmark::DoNotOptimize(Dest);
         }
       },
-      15);
+      kStreamRepeats);
 }
 
 }  // namespace
@@ -134,12 +162,26 @@ double StreamRatio(TScene Scene) {
 int main() {
   InitSoundProcs();
   using vpbench::Goal;
-  vpbench::Report("effect_render_cross_terms_cache", CacheRatio(TScene::CrossTerms), Goal::AtMost, 1.5);
-  vpbench::Report("effect_render_cross_terms_stream", StreamRatio(TScene::CrossTerms), Goal::AtMost, 1.2);
-  vpbench::Report("effect_render_diagonal_cache", CacheRatio(TScene::Diagonal), Goal::AtMost, 1.5);
-  vpbench::Report("effect_render_diagonal_stream", StreamRatio(TScene::Diagonal), Goal::AtMost, 1.2);
-  vpbench::Report("effect_render_unity_in_place_cache", CacheRatio(TScene::UnityInPlace), Goal::AtMost, 0.6);
-  vpbench::Report("effect_render_ramping_cache", CacheRatio(TScene::Ramping), Goal::AtMost, 2.0);
-  vpbench::Report("effect_render_ramping_stream", StreamRatio(TScene::Ramping), Goal::AtMost, 2.0);
+  // Targets: settled 1.15x at 512 frames and 1.6x at 64, ramping 1.6x and 2.5x, a stream 1.05x
+  // (settled) and 1.6x (ramping); a call's fixed cost at most half a 64-frame memcpy, which is what
+  // the 64-frame targets leave for it.
+  const struct {
+    const char* Name;
+    TScene Scene;
+    double Cache512, Cache64, Stream;
+  } Scenes[] = {
+      {"cross_terms", TScene::CrossTerms, 1.15, 1.6, 1.05},
+      {"diagonal", TScene::Diagonal, 1.15, 1.6, 1.05},
+      {"unity_in_place", TScene::UnityInPlace, 0.6, 0, 0},
+      {"ramping", TScene::Ramping, 1.6, 2.5, 1.6},
+  };
+  for (const auto& S : Scenes) {
+    const std::string Name = std::string("effect_render_") + S.Name;
+    vpbench::Report(Name + "_cache", CacheRatio(S.Scene, kBlockFrames), Goal::AtMost, S.Cache512);
+    if (S.Cache64 > 0)
+      vpbench::Report(Name + "_cache_64", CacheRatio(S.Scene, kSmallBlockFrames), Goal::AtMost, S.Cache64);
+    if (S.Stream > 0) vpbench::Report(Name + "_stream", StreamRatio(S.Scene), Goal::AtMost, S.Stream);
+  }
+  vpbench::Report("effect_render_call_overhead_vs_memcpy_64", CallOverheadRatio(), Goal::AtMost, 0.5);
   return 0;
 }

@@ -35,13 +35,15 @@ bool DenormalsAreZeroSupported() { return DazSupported; }
 
 namespace fpustate {
 
-uint32_t FlushBits() { return MxcsrFlushToZero | (DazSupported ? MxcsrDenormalsAreZero : 0); }
+const uint32_t FlushBitsOfThisProcessor = MxcsrFlushToZero | (DazSupported ? MxcsrDenormalsAreZero : 0);
 
 void RestoreX87ControlWord(uint16_t Word) {
   // Pending x87 exceptions would fire on the next x87 instruction once their masks are restored.
   ClearX87Exceptions();
   WriteX87ControlWord(Word);
 }
+
+void LoadX87ControlWord(uint16_t Word) { WriteX87ControlWord(Word); }
 
 }  // namespace fpustate
 

@@ -21,17 +21,30 @@ bool DenormalsAreZeroSupported();  // the processor's MXCSR_MASK has bit 6
 
 namespace fpustate {
 // MxcsrFlushToZero, plus MxcsrDenormalsAreZero when the processor has it; probed at load.
-uint32_t FlushBits();
+extern const uint32_t FlushBitsOfThisProcessor;
+inline uint32_t FlushBits() { return FlushBitsOfThisProcessor; }
 void RestoreX87ControlWord(uint16_t Word);  // clears pending x87 exceptions, then loads Word
+void LoadX87ControlWord(uint16_t Word);     // loads Word as it is
 }  // namespace fpustate
 
-// Saves the calling thread's x87 control word and MXCSR, restores both on destruction. Writing a
-// control word costs far more than reading one, so the x87 word is written back only when it no
-// longer matches (its pending exceptions are then cleared first), and the MXCSR, whose sticky
-// flags any SSE arithmetic changes, is written back once. Inline: a render takes one per block.
+constexpr uint16_t X87ExceptionMasks = 0x003F;   // invalid, denormal, zero divide, overflow, underflow, precision
+constexpr uint32_t MxcsrExceptionMasks = 0x1F80;  // the same six, bits 7-12
+
+// Saves the calling thread's x87 control word and MXCSR, masks every floating-point exception for
+// its own lifetime (a caller may run with traps enabled; our arithmetic must never raise one in
+// its thread) and gives both words back exactly on destruction. Each word is loaded on entry only
+// when the caller's differs from what we need. The x87 word, cheap to read and dear to write, is
+// written back only when it changed; a restored x87 word first clears the pending exceptions, which
+// would otherwise fire on the caller's next x87 instruction. The MXCSR is written back once,
+// unconditionally: its sticky flags change with almost any SSE arithmetic, and reading it to
+// compare costs more than the write. Inline: a render takes one per block.
 class TFpuStateGuard {
  public:
-  TFpuStateGuard() : SavedControlWord(ReadX87ControlWord()), SavedMxcsr(ReadMxcsr()) {}
+  TFpuStateGuard() : SavedControlWord(ReadX87ControlWord()), SavedMxcsr(ReadMxcsr()), ActiveMxcsr(SavedMxcsr) {
+    if ((SavedControlWord & X87ExceptionMasks) != X87ExceptionMasks)
+      fpustate::LoadX87ControlWord(SavedControlWord | X87ExceptionMasks);
+    LoadMxcsr(SavedMxcsr | MxcsrExceptionMasks);
+  }
   ~TFpuStateGuard() {
     if (ReadX87ControlWord() != SavedControlWord) fpustate::RestoreX87ControlWord(SavedControlWord);
     _mm_setcsr(SavedMxcsr);
@@ -39,16 +52,20 @@ class TFpuStateGuard {
   TFpuStateGuard(const TFpuStateGuard&) = delete;
   TFpuStateGuard& operator=(const TFpuStateGuard&) = delete;
 
-  // EnableFlushDenormals from the saved word: no second read, and no write when the caller's
-  // MXCSR already flushes.
-  void EnableFlushDenormals() {
-    const uint32_t Word = SavedMxcsr | fpustate::FlushBits();
-    if (Word != SavedMxcsr) _mm_setcsr(Word);
-  }
+  // EnableFlushDenormals from the word the guard loaded: no second read, and no write when the
+  // caller's MXCSR already flushes.
+  void EnableFlushDenormals() { LoadMxcsr(ActiveMxcsr | fpustate::FlushBits()); }
 
  private:
+  void LoadMxcsr(uint32_t Word) {
+    if (Word == ActiveMxcsr) return;
+    _mm_setcsr(Word);
+    ActiveMxcsr = Word;
+  }
+
   uint16_t SavedControlWord;
   uint32_t SavedMxcsr;
+  uint32_t ActiveMxcsr;
 };
 
 void EnableFlushDenormals();  // sets MXCSR flush-to-zero (0x8000) and denormals-are-zero (0x40) when supported

@@ -8,6 +8,7 @@
 #include "SoundProcsForms.h"
 
 TSoundProcTable SoundProcs = {};
+MatrixPeakStereoProc MatrixPeakStereo = soundprocs::MatrixPeakX87;  // replaced at load
 
 namespace {
 
@@ -17,6 +18,12 @@ PeakStereoProc SelectedPeakStereo = soundprocs::PeakStereoSSE;
 
 PeakStereoProc PeakStereoFor(const TCpuFeatures& Features) {
   return Features.SSE && Features.AVX ? soundprocs::PeakStereoAVX : soundprocs::PeakStereoSSE;
+}
+
+// The fused form that matches the matrix slot BuildSoundProcTable picks for the same features.
+MatrixPeakStereoProc MatrixPeakStereoFor(const TCpuFeatures& Features) {
+  if (Features.SSE && Features.AVX) return soundprocs::MatrixPeakAVX;
+  return Features.SSE ? soundprocs::MatrixPeakSSE : soundprocs::MatrixPeakX87;
 }
 
 }  // namespace
@@ -89,6 +96,7 @@ void InitSoundProcs() {
     const TCpuFeatures Features = DetectCpuFeatures();
     SoundProcs = BuildSoundProcTable(Features);
     SelectedPeakStereo = PeakStereoFor(Features);
+    MatrixPeakStereo = MatrixPeakStereoFor(Features);
     return true;
   }();
   (void)Filled;
@@ -117,6 +125,8 @@ const TSoundProcTable& SoundProcForms(TSoundProcForm Form) {
 }
 
 PeakStereoProc PeakStereoForm(TSoundProcForm Form) { return PeakStereoFor(WithForm(Form)); }
+
+MatrixPeakStereoProc MatrixPeakStereoForm(TSoundProcForm Form) { return MatrixPeakStereoFor(WithForm(Form)); }
 
 void PeakStereo(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR) {
   SelectedPeakStereo(Buffer, Frames, PeakL, PeakR);

@@ -92,6 +92,15 @@ void PeakStereo(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR
 using PeakStereoProc = void (*)(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR);
 // One form of PeakStereo explicitly, for tests and benchmarks (X87 gives the SSE form).
 PeakStereoProc PeakStereoForm(TSoundProcForm Form);
+// The matrix followed by the peak measurement in one pass, beside the table (its sixteen slots keep
+// their contracts): Dest, the result and both peaks are bit for bit those of the same form's
+// MatrixStereo followed by PeakStereo on Dest, but every output is measured while it is still in a
+// register instead of being read back. Filled at load with the table, by the same selection.
+using MatrixPeakStereoProc = bool (*)(const float* Source, float* Dest, uint32_t Frames, const float* Params,
+                                      float& PeakL, float& PeakR);
+extern MatrixPeakStereoProc MatrixPeakStereo;
+// One form explicitly, for tests and benchmarks; call only when SoundProcFormSupported says so.
+MatrixPeakStereoProc MatrixPeakStereoForm(TSoundProcForm Form);
 // "Centered", or "<n>% left" / "<n>% right" with n = |Round(Position x 100)| (ties to even). UTF-8.
 std::string PanText(double Position);
 

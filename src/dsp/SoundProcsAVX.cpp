@@ -37,8 +37,9 @@ VP_AVX inline void MatrixFrame(const float* Source, float* Dest, uint32_t F, con
 
 // Four frames at float I with gains GD (direct) and GC (cross):
 // (L R ...) x (g0 g1 ...) + (R L ...) x (g2 g3 ...).
+// Returns what it stored, for the fused peak.
 template <bool Adding, bool AlignedDest>
-VP_AVX inline void MatrixQuad(const float* Source, float* Dest, size_t I, __m256 GD, __m256 GC) {
+VP_AVX inline __m256 MatrixQuad(const float* Source, float* Dest, size_t I, __m256 GD, __m256 GC) {
   const __m256 V = _mm256_loadu_ps(Source + I);
   const __m256 Swapped = _mm256_permute_ps(V, _MM_SHUFFLE(2, 3, 0, 1));
   __m256 Out = _mm256_add_ps(_mm256_mul_ps(GD, V), _mm256_mul_ps(GC, Swapped));
@@ -47,7 +48,40 @@ VP_AVX inline void MatrixQuad(const float* Source, float* Dest, size_t I, __m256
     _mm256_store_ps(Dest + I, Out);
   else
     _mm256_storeu_ps(Dest + I, Out);
+  return Out;
 }
+
+VP_AVX inline __m256 Abs8(__m256 V) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), V); }
+
+// The running lane-wise maxima of the fused forms: even lanes left, odd lanes right. With Measure
+// false it compiles to nothing, so the plain passes stay as they were. The absolute value comes
+// first in each max so that a NaN output leaves the maximum alone, as in PeakStereo.
+template <bool Measure>
+struct TPeakLanes8 {
+  VP_AVX TPeakLanes8() : A(_mm256_setzero_ps()), B(_mm256_setzero_ps()) {}
+  __m256 A, B;
+  VP_AVX void TakeA(__m256 V) {
+    if (Measure) A = _mm256_max_ps(Abs8(V), A);
+  }
+  VP_AVX void TakeB(__m256 V) {
+    if (Measure) B = _mm256_max_ps(Abs8(V), B);
+  }
+  // A single frame, measured as PeakStereo measures its last frames.
+  void TakeFrame(const float* Frame, float& MaxL, float& MaxR) {
+    if (!Measure) return;
+    TakeMax(MaxL, Frame[0]);
+    TakeMax(MaxR, Frame[1]);
+  }
+  // Folds the lanes into MaxL and MaxR; no lane holds a NaN, so the order does not matter.
+  VP_AVX void Fold(float& MaxL, float& MaxR) const {
+    if (!Measure) return;
+    const __m256 M = _mm256_max_ps(A, B);
+    const __m128 Half = _mm_max_ps(_mm256_castps256_ps128(M), _mm256_extractf128_ps(M, 1));
+    const __m128 Pair = _mm_max_ps(Half, _mm_movehl_ps(Half, Half));
+    TakeMax(MaxL, _mm_cvtss_f32(Pair));
+    TakeMax(MaxR, _mm_cvtss_f32(_mm_shuffle_ps(Pair, Pair, _MM_SHUFFLE(1, 1, 1, 1))));
+  }
+};
 
 // The gains at the frame indices K: Gain + K x Step when ramped.
 template <bool Ramped>
@@ -57,8 +91,9 @@ VP_AVX inline __m256 GainAt(__m256 Gain, __m256 Step, __m256 K) {
 
 // Eight frames a step from frame F on; K holds the frame indices (F F F+1 F+1 ... F+3 F+3). Two
 // independent quads a step halve the loop-carried index chain per frame.
-template <bool Adding, bool Ramped, bool AlignedDest>
-VP_AVX uint32_t MatrixQuads(const float* Source, float* Dest, uint32_t F, uint32_t Frames, const float* Params) {
+template <bool Adding, bool Ramped, bool AlignedDest, bool Measure>
+VP_AVX uint32_t MatrixQuads(const float* Source, float* Dest, uint32_t F, uint32_t Frames, const float* Params,
+                            TPeakLanes8<Measure>& Peak) {
   const __m256 Direct = Pair8(Params[0], Params[1]), Cross = Pair8(Params[2], Params[3]);
   const __m256 DirectStep = Pair8(Params[4], Params[5]), CrossStep = Pair8(Params[6], Params[7]);
   const __m256 Four = _mm256_set1_ps(4.0f), Eight = _mm256_set1_ps(8.0f);
@@ -66,15 +101,16 @@ VP_AVX uint32_t MatrixQuads(const float* Source, float* Dest, uint32_t F, uint32
   __m256 K = _mm256_add_ps(_mm256_set1_ps(K0), _mm256_setr_ps(0, 0, 1, 1, 2, 2, 3, 3));
   for (; F + 8 <= Frames; F += 8) {
     const __m256 K2 = _mm256_add_ps(K, Four);
-    MatrixQuad<Adding, AlignedDest>(Source, Dest, 2 * size_t(F), GainAt<Ramped>(Direct, DirectStep, K),
-                                    GainAt<Ramped>(Cross, CrossStep, K));
-    MatrixQuad<Adding, AlignedDest>(Source, Dest, 2 * size_t(F) + 8, GainAt<Ramped>(Direct, DirectStep, K2),
-                                    GainAt<Ramped>(Cross, CrossStep, K2));
+    Peak.TakeA(MatrixQuad<Adding, AlignedDest>(Source, Dest, 2 * size_t(F), GainAt<Ramped>(Direct, DirectStep, K),
+                                               GainAt<Ramped>(Cross, CrossStep, K)));
+    Peak.TakeB(MatrixQuad<Adding, AlignedDest>(Source, Dest, 2 * size_t(F) + 8,
+                                               GainAt<Ramped>(Direct, DirectStep, K2),
+                                               GainAt<Ramped>(Cross, CrossStep, K2)));
     if (Ramped) K = _mm256_add_ps(K, Eight);
   }
   if (F + 4 <= Frames) {
-    MatrixQuad<Adding, AlignedDest>(Source, Dest, 2 * size_t(F), GainAt<Ramped>(Direct, DirectStep, K),
-                                    GainAt<Ramped>(Cross, CrossStep, K));
+    Peak.TakeA(MatrixQuad<Adding, AlignedDest>(Source, Dest, 2 * size_t(F), GainAt<Ramped>(Direct, DirectStep, K),
+                                               GainAt<Ramped>(Cross, CrossStep, K)));
     F += 4;
   }
   return F;
@@ -83,22 +119,32 @@ VP_AVX uint32_t MatrixQuads(const float* Source, float* Dest, uint32_t F, uint32
 // Single frames until Dest sits on a 32-byte boundary (when it can: frames are 8 bytes), so that
 // no store of the vector loop splits a cache line; then the quads; then the last frames alone.
 // Frame indices stay exact in single precision up to 2^24 frames, as in the other forms.
-template <bool Adding, bool Ramped>
-VP_AVX void MatrixPassAVX(const float* Source, float* Dest, uint32_t Frames, const float* Params) {
+template <bool Adding, bool Ramped, bool Measure = false>
+VP_AVX void MatrixPassAVX(const float* Source, float* Dest, uint32_t Frames, const float* Params,
+                          TPeakLanes8<Measure>& Peak, float& MaxL, float& MaxR) {
   uint32_t F = 0;
   const uintptr_t DestAddress = reinterpret_cast<uintptr_t>(Dest);
   const bool CanAlign = (DestAddress & 7) == 0;
   if (CanAlign && Frames >= 16)
-    for (; ((DestAddress + 8 * uintptr_t(F)) & 31) != 0; ++F) MatrixFrame<Adding>(Source, Dest, F, Params);
-  if (((DestAddress + 8 * uintptr_t(F)) & 31) == 0)
-    F = MatrixQuads<Adding, Ramped, true>(Source, Dest, F, Frames, Params);
-  else
-    F = MatrixQuads<Adding, Ramped, false>(Source, Dest, F, Frames, Params);
-  for (; F < Frames; ++F) MatrixFrame<Adding>(Source, Dest, F, Params);
+    for (; ((DestAddress + 8 * uintptr_t(F)) & 31) != 0; ++F) {
+      MatrixFrame<Adding>(Source, Dest, F, Params);
+      Peak.TakeFrame(Dest + 2 * size_t(F), MaxL, MaxR);
+    }
+  if (Frames - F < 4) {
+    // Too short for a vector: skip setting up the gain vectors.
+  } else if (((DestAddress + 8 * uintptr_t(F)) & 31) == 0) {
+    F = MatrixQuads<Adding, Ramped, true, Measure>(Source, Dest, F, Frames, Params, Peak);
+  } else {
+    F = MatrixQuads<Adding, Ramped, false, Measure>(Source, Dest, F, Frames, Params, Peak);
+  }
+  for (; F < Frames; ++F) {
+    MatrixFrame<Adding>(Source, Dest, F, Params);
+    Peak.TakeFrame(Dest + 2 * size_t(F), MaxL, MaxR);
+  }
 }
 
-template <bool Adding, bool Aligned>
-VP_AVX inline void DiagonalBlock(const float* Source, float* Dest, __m256 G) {
+template <bool Adding, bool Aligned, bool Measure>
+VP_AVX inline void DiagonalBlock(const float* Source, float* Dest, __m256 G, TPeakLanes8<Measure>& Peak) {
   __m256 A = _mm256_mul_ps(G, Aligned ? _mm256_load_ps(Source) : _mm256_loadu_ps(Source));
   __m256 B = _mm256_mul_ps(G, Aligned ? _mm256_load_ps(Source + 8) : _mm256_loadu_ps(Source + 8));
   if (Adding) {
@@ -112,36 +158,44 @@ VP_AVX inline void DiagonalBlock(const float* Source, float* Dest, __m256 G) {
     _mm256_storeu_ps(Dest, A);
     _mm256_storeu_ps(Dest + 8, B);
   }
+  Peak.TakeA(A);
+  Peak.TakeB(B);
 }
 
 // Eight frames an iteration, aligned loads and stores when both buffers are 32-byte aligned.
-template <bool Adding>
-VP_AVX void DiagonalPassAVX(const float* Source, float* Dest, uint32_t Frames, const float* Params) {
+template <bool Adding, bool Measure = false>
+VP_AVX void DiagonalPassAVX(const float* Source, float* Dest, uint32_t Frames, const float* Params,
+                            TPeakLanes8<Measure>& Peak, float& MaxL, float& MaxR) {
   const __m256 G = Pair8(Params[0], Params[1]);
   const bool Aligned = ((reinterpret_cast<uintptr_t>(Source) | reinterpret_cast<uintptr_t>(Dest)) & 31) == 0;
   uint32_t F = 0;
   if (Aligned) {
-    for (; F + 8 <= Frames; F += 8) DiagonalBlock<Adding, true>(Source + 2 * size_t(F), Dest + 2 * size_t(F), G);
+    for (; F + 8 <= Frames; F += 8)
+      DiagonalBlock<Adding, true, Measure>(Source + 2 * size_t(F), Dest + 2 * size_t(F), G, Peak);
   } else {
-    for (; F + 8 <= Frames; F += 8) DiagonalBlock<Adding, false>(Source + 2 * size_t(F), Dest + 2 * size_t(F), G);
+    for (; F + 8 <= Frames; F += 8)
+      DiagonalBlock<Adding, false, Measure>(Source + 2 * size_t(F), Dest + 2 * size_t(F), G, Peak);
   }
   DiagonalTail<Adding>(Source, Dest, F, Frames, Params);
+  for (; F < Frames; ++F) Peak.TakeFrame(Dest + 2 * size_t(F), MaxL, MaxR);
 }
 
 template <bool Adding>
 VP_AVX bool MatrixAVX(const float* Source, float* Dest, uint32_t Frames, const float* Params) {
+  TPeakLanes8<false> NoPeak;
+  float Unused = 0.0f;
   switch (ChooseMatrixPath(Source, Dest, Frames, Params, Adding)) {
     case TMatrixPath::Nothing:
     case TMatrixPath::Unity:
       return false;
     case TMatrixPath::Ramped:
-      MatrixPassAVX<Adding, true>(Source, Dest, Frames, Params);
+      MatrixPassAVX<Adding, true>(Source, Dest, Frames, Params, NoPeak, Unused, Unused);
       return true;
     case TMatrixPath::Full:
-      MatrixPassAVX<Adding, false>(Source, Dest, Frames, Params);
+      MatrixPassAVX<Adding, false>(Source, Dest, Frames, Params, NoPeak, Unused, Unused);
       return false;
     case TMatrixPath::Diagonal:
-      DiagonalPassAVX<Adding>(Source, Dest, Frames, Params);
+      DiagonalPassAVX<Adding>(Source, Dest, Frames, Params, NoPeak, Unused, Unused);
       return false;
   }
   return false;
@@ -151,8 +205,6 @@ template <bool Aligned>
 VP_AVX inline __m256 Load8(const float* P) {
   return Aligned ? _mm256_load_ps(P) : _mm256_loadu_ps(P);
 }
-
-VP_AVX inline __m256 Abs8(__m256 V) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), V); }
 
 // Blocks of sixteen frames in four accumulators, then single vectors of four frames; even lanes
 // hold left maxima, odd lanes right maxima. The absolute value comes first in each max so that a
@@ -171,11 +223,6 @@ VP_AVX uint32_t PeakVectors(const float*& Buffer, uint32_t Frames, __m128& Max) 
   const __m256 M = _mm256_max_ps(_mm256_max_ps(M0, M1), _mm256_max_ps(M2, M3));
   Max = _mm_max_ps(_mm256_castps256_ps128(M), _mm256_extractf128_ps(M, 1));
   return Frames;
-}
-
-inline void TakeMax(float& Max, float Sample) {
-  const float A = std::fabs(Sample);
-  if (A > Max) Max = A;
 }
 
 }  // namespace
@@ -205,6 +252,34 @@ VP_AVX void PeakStereoAVX(const float* Buffer, uint32_t Frames, float& PeakL, fl
   }
   PeakL = MaxL;
   PeakR = MaxR;
+}
+
+VP_AVX bool MatrixPeakAVX(const float* Source, float* Dest, uint32_t Frames, const float* Params, float& PeakL,
+                          float& PeakR) {
+  TPeakLanes8<true> Lanes;
+  float MaxL = 0.0f, MaxR = 0.0f;
+  bool Ramped = false;
+  switch (ChooseMatrixPath(Source, Dest, Frames, Params, false)) {
+    case TMatrixPath::Nothing:
+      break;
+    case TMatrixPath::Unity:
+      PeakStereoAVX(Dest, Frames, PeakL, PeakR);
+      return false;
+    case TMatrixPath::Ramped:
+      MatrixPassAVX<false, true, true>(Source, Dest, Frames, Params, Lanes, MaxL, MaxR);
+      Ramped = true;
+      break;
+    case TMatrixPath::Full:
+      MatrixPassAVX<false, false, true>(Source, Dest, Frames, Params, Lanes, MaxL, MaxR);
+      break;
+    case TMatrixPath::Diagonal:
+      DiagonalPassAVX<false, true>(Source, Dest, Frames, Params, Lanes, MaxL, MaxR);
+      break;
+  }
+  if (Frames >= 4) Lanes.Fold(MaxL, MaxR);  // shorter blocks never fill a vector
+  PeakL = MaxL;
+  PeakR = MaxR;
+  return Ramped;
 }
 
 const TSoundProcTable AVXForms = {

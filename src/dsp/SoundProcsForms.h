@@ -2,6 +2,7 @@
 // the matrix routines, which every form makes the same way.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,21 @@ extern const TSoundProcTable AVXForms;
 // (eight lanes, sixteen frames a step); the load-time selection picks one for PeakStereo.
 void PeakStereoSSE(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR);
 void PeakStereoAVX(const float* Buffer, uint32_t Frames, float& PeakL, float& PeakR);
+
+// The fused matrix-and-peak forms, one per form file.
+bool MatrixPeakX87(const float* Source, float* Dest, uint32_t Frames, const float* Params, float& PeakL,
+                   float& PeakR);
+bool MatrixPeakSSE(const float* Source, float* Dest, uint32_t Frames, const float* Params, float& PeakL,
+                   float& PeakR);
+bool MatrixPeakAVX(const float* Source, float* Dest, uint32_t Frames, const float* Params, float& PeakL,
+                   float& PeakR);
+
+// The running maximum of the peak routines: a NaN sample leaves the maximum alone. Written as a
+// select so that it compiles to a max instruction instead of a branch on every sample.
+inline void TakeMax(float& Max, float Sample) {
+  const float A = std::fabs(Sample);
+  Max = A > Max ? A : Max;
+}
 
 // Copies every non-null slot of Forms over Table.
 void OverlayForms(TSoundProcTable& Table, const TSoundProcTable& Forms);

@@ -183,17 +183,44 @@ inline void MatrixFrame(const float* Source, float* Dest, uint32_t F, const floa
 }
 
 // Two frames at float I: (L R L R) x (g0 g1 g0 g1) + (R L R L) x (g2 g3 g2 g3).
+// Returns what it stored, for the fused peak.
 template <bool Adding>
-inline void MatrixPair(const float* Source, float* Dest, size_t I, __m128 Direct, __m128 Cross) {
+inline __m128 MatrixPair(const float* Source, float* Dest, size_t I, __m128 Direct, __m128 Cross) {
   const __m128 V = _mm_loadu_ps(Source + I);
   const __m128 Swapped = _mm_shuffle_ps(V, V, _MM_SHUFFLE(2, 3, 0, 1));
   __m128 Out = _mm_add_ps(_mm_mul_ps(Direct, V), _mm_mul_ps(Cross, Swapped));
   if (Adding) Out = _mm_add_ps(Out, _mm_loadu_ps(Dest + I));
   _mm_storeu_ps(Dest + I, Out);
+  return Out;
 }
 
-template <bool Adding, bool Ramped>
-void MatrixPassSSE(const float* Source, float* Dest, uint32_t Frames, const float* Params) {
+// The running lane-wise maxima of the fused forms: lanes 0 and 2 left, 1 and 3 right. With
+// Measure false it compiles to nothing, so the plain passes stay as they were. The absolute value
+// comes first in _mm_max_ps so that a NaN output leaves the maximum alone, as in PeakStereo.
+template <bool Measure>
+struct TPeakLanes {
+  __m128 A = _mm_setzero_ps(), B = _mm_setzero_ps();
+  void TakeA(__m128 V) {
+    if (Measure) A = _mm_max_ps(Abs(V), A);
+  }
+  void TakeB(__m128 V) {
+    if (Measure) B = _mm_max_ps(Abs(V), B);
+  }
+  // Folds the lanes into MaxL and MaxR; no lane holds a NaN, so the order does not matter.
+  void Fold(float& MaxL, float& MaxR) const {
+    if (!Measure) return;
+    alignas(16) float Lanes[4];
+    _mm_store_ps(Lanes, _mm_max_ps(A, B));
+    TakeMax(MaxL, Lanes[0]);
+    TakeMax(MaxL, Lanes[2]);
+    TakeMax(MaxR, Lanes[1]);
+    TakeMax(MaxR, Lanes[3]);
+  }
+};
+
+template <bool Adding, bool Ramped, bool Measure = false>
+void MatrixPassSSE(const float* Source, float* Dest, uint32_t Frames, const float* Params,
+                   TPeakLanes<Measure>* Peak = nullptr) {
   const __m128 Direct = Pair(Params[0], Params[1]), Cross = Pair(Params[2], Params[3]);
   const __m128 DirectStep = Pair(Params[4], Params[5]), CrossStep = Pair(Params[6], Params[7]);
   auto DirectAt = [&](__m128 K) { return Ramped ? _mm_add_ps(Direct, _mm_mul_ps(K, DirectStep)) : Direct; };
@@ -202,18 +229,27 @@ void MatrixPassSSE(const float* Source, float* Dest, uint32_t Frames, const floa
   uint32_t F = 0;
   for (; F + 4 <= Frames; F += 4, K.Advance()) {
     const __m128 K2 = K.Second();
-    MatrixPair<Adding>(Source, Dest, 2 * size_t(F), DirectAt(K.First), CrossAt(K.First));
-    MatrixPair<Adding>(Source, Dest, 2 * size_t(F) + 4, DirectAt(K2), CrossAt(K2));
+    const __m128 A = MatrixPair<Adding>(Source, Dest, 2 * size_t(F), DirectAt(K.First), CrossAt(K.First));
+    const __m128 B = MatrixPair<Adding>(Source, Dest, 2 * size_t(F) + 4, DirectAt(K2), CrossAt(K2));
+    if (Measure) {
+      Peak->TakeA(A);
+      Peak->TakeB(B);
+    }
   }
   if (F + 2 <= Frames) {
-    MatrixPair<Adding>(Source, Dest, 2 * size_t(F), DirectAt(K.First), CrossAt(K.First));
+    const __m128 A = MatrixPair<Adding>(Source, Dest, 2 * size_t(F), DirectAt(K.First), CrossAt(K.First));
+    if (Measure) Peak->TakeA(A);
     F += 2;
   }
-  if (F < Frames) MatrixFrame<Adding>(Source, Dest, F, Params);
+  if (F < Frames) {
+    MatrixFrame<Adding>(Source, Dest, F, Params);
+    // The last frame goes in lanes 0 and 1 (left, right) of a vector whose other lanes are 0.
+    if (Measure) Peak->TakeB(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(Dest + 2 * size_t(F)))));
+  }
 }
 
-template <bool Adding, bool Aligned>
-inline void DiagonalBlock(const float* Source, float* Dest, __m128 G) {
+template <bool Adding, bool Aligned, bool Measure = false>
+inline void DiagonalBlock(const float* Source, float* Dest, __m128 G, TPeakLanes<Measure>* Peak = nullptr) {
   __m128 A = _mm_mul_ps(G, Aligned ? _mm_load_ps(Source) : _mm_loadu_ps(Source));
   __m128 B = _mm_mul_ps(G, Aligned ? _mm_load_ps(Source + 4) : _mm_loadu_ps(Source + 4));
   if (Adding) {
@@ -227,18 +263,25 @@ inline void DiagonalBlock(const float* Source, float* Dest, __m128 G) {
     _mm_storeu_ps(Dest, A);
     _mm_storeu_ps(Dest + 4, B);
   }
+  if (Measure) {
+    Peak->TakeA(A);
+    Peak->TakeB(B);
+  }
 }
 
 // Four frames an iteration, aligned loads and stores when both buffers allow them.
-template <bool Adding>
-void DiagonalPassSSE(const float* Source, float* Dest, uint32_t Frames, const float* Params) {
+template <bool Adding, bool Measure = false>
+void DiagonalPassSSE(const float* Source, float* Dest, uint32_t Frames, const float* Params,
+                     TPeakLanes<Measure>* Peak = nullptr) {
   const __m128 G = Pair(Params[0], Params[1]);
   const bool Aligned = ((reinterpret_cast<uintptr_t>(Source) | reinterpret_cast<uintptr_t>(Dest)) & 15) == 0;
   uint32_t F = 0;
   if (Aligned) {
-    for (; F + 4 <= Frames; F += 4) DiagonalBlock<Adding, true>(Source + 2 * size_t(F), Dest + 2 * size_t(F), G);
+    for (; F + 4 <= Frames; F += 4)
+      DiagonalBlock<Adding, true, Measure>(Source + 2 * size_t(F), Dest + 2 * size_t(F), G, Peak);
   } else {
-    for (; F + 4 <= Frames; F += 4) DiagonalBlock<Adding, false>(Source + 2 * size_t(F), Dest + 2 * size_t(F), G);
+    for (; F + 4 <= Frames; F += 4)
+      DiagonalBlock<Adding, false, Measure>(Source + 2 * size_t(F), Dest + 2 * size_t(F), G, Peak);
   }
   DiagonalTail<Adding>(Source, Dest, F, Frames, Params);
 }
@@ -298,12 +341,40 @@ __m128 PeakBlocks(const float* Buffer, uint32_t Blocks, __m128 Max) {
   return _mm_max_ps(_mm_max_ps(M0, M1), _mm_max_ps(M2, M3));
 }
 
-inline void TakeMax(float& Max, float Sample) {
-  const float A = std::fabs(Sample);
-  if (A > Max) Max = A;
-}
-
 }  // namespace
+
+bool MatrixPeakSSE(const float* Source, float* Dest, uint32_t Frames, const float* Params, float& PeakL,
+                   float& PeakR) {
+  TPeakLanes<true> Lanes;
+  float MaxL = 0.0f, MaxR = 0.0f;
+  bool Ramped = false;
+  switch (ChooseMatrixPath(Source, Dest, Frames, Params, false)) {
+    case TMatrixPath::Nothing:
+      break;
+    case TMatrixPath::Unity:
+      PeakStereoSSE(Dest, Frames, PeakL, PeakR);
+      return false;
+    case TMatrixPath::Ramped:
+      MatrixPassSSE<false, true, true>(Source, Dest, Frames, Params, &Lanes);
+      Ramped = true;
+      break;
+    case TMatrixPath::Full:
+      MatrixPassSSE<false, false, true>(Source, Dest, Frames, Params, &Lanes);
+      break;
+    case TMatrixPath::Diagonal: {
+      DiagonalPassSSE<false, true>(Source, Dest, Frames, Params, &Lanes);
+      for (uint32_t F = Frames & ~3u; F < Frames; ++F) {
+        TakeMax(MaxL, Dest[2 * size_t(F)]);
+        TakeMax(MaxR, Dest[2 * size_t(F) + 1]);
+      }
+      break;
+    }
+  }
+  Lanes.Fold(MaxL, MaxR);
+  PeakL = MaxL;
+  PeakR = MaxR;
+  return Ramped;
+}
 
 const TSoundProcTable SSEForms = {
     MixAddStereoSSE,     MixAddStereoRampSSE, MixAddMonoToStereoSSE, nullptr,

@@ -145,6 +145,44 @@ bool MatrixX87(const float* Source, float* Dest, uint32_t Frames, const float* P
   return false;
 }
 
+// The matrix paths above with each output measured as it is stored.
+template <bool Ramped>
+void MatrixPeakPassX87(const float* Source, float* Dest, uint32_t Frames, const float* Params, float& MaxL,
+                       float& MaxR) {
+  Ext G0 = Params[0], G1 = Params[1], G2 = Params[2], G3 = Params[3];
+  const Ext D0 = Params[4], D1 = Params[5], D2 = Params[6], D3 = Params[7];
+  for (uint32_t I = 0; I < Frames; ++I) {
+    const Ext L = Source[2 * I], R = Source[2 * I + 1];
+    const float NewL = Out(G0 * L + G2 * R), NewR = Out(G1 * R + G3 * L);
+    Dest[2 * I] = NewL;
+    Dest[2 * I + 1] = NewR;
+    TakeMax(MaxL, NewL);
+    TakeMax(MaxR, NewR);
+    if (Ramped) {
+      G0 += D0; G1 += D1; G2 += D2; G3 += D3;
+    }
+  }
+}
+
+void DiagonalPeakPassX87(const float* Source, float* Dest, uint32_t Frames, float G0, float G1, float& MaxL,
+                         float& MaxR) {
+  const Ext GL = G0, GR = G1;
+  for (uint32_t I = 0; I < Frames; ++I) {
+    const float NewL = Out(GL * Source[2 * I]), NewR = Out(GR * Source[2 * I + 1]);
+    Dest[2 * I] = NewL;
+    Dest[2 * I + 1] = NewR;
+    TakeMax(MaxL, NewL);
+    TakeMax(MaxR, NewR);
+  }
+}
+
+void PeakPassX87(const float* Buffer, uint32_t Frames, float& MaxL, float& MaxR) {
+  for (uint32_t I = 0; I < Frames; ++I) {
+    TakeMax(MaxL, Buffer[2 * I]);
+    TakeMax(MaxR, Buffer[2 * I + 1]);
+  }
+}
+
 void ClampStereoX87(float* Buffer, uint32_t Frames, float Limit) {
   for (uint32_t I = 0; I < 2 * Frames; ++I)
     if (std::fabs(Buffer[I]) > Limit) Buffer[I] = std::copysign(Limit, Buffer[I]);
@@ -169,6 +207,32 @@ void DownsampleStereo2xPlain(const double* Source, double* Dest, uint32_t Frames
 }
 
 }  // namespace
+
+bool MatrixPeakX87(const float* Source, float* Dest, uint32_t Frames, const float* Params, float& PeakL,
+                   float& PeakR) {
+  float MaxL = 0.0f, MaxR = 0.0f;
+  bool Ramped = false;
+  switch (ChooseMatrixPath(Source, Dest, Frames, Params, false)) {
+    case TMatrixPath::Nothing:
+      break;
+    case TMatrixPath::Unity:
+      PeakPassX87(Dest, Frames, MaxL, MaxR);
+      break;
+    case TMatrixPath::Ramped:
+      MatrixPeakPassX87<true>(Source, Dest, Frames, Params, MaxL, MaxR);
+      Ramped = true;
+      break;
+    case TMatrixPath::Full:
+      MatrixPeakPassX87<false>(Source, Dest, Frames, Params, MaxL, MaxR);
+      break;
+    case TMatrixPath::Diagonal:
+      DiagonalPeakPassX87(Source, Dest, Frames, Params[0], Params[1], MaxL, MaxR);
+      break;
+  }
+  PeakL = MaxL;
+  PeakR = MaxR;
+  return Ramped;
+}
 
 const TSoundProcTable X87Forms = {
     MixAddStereoX87,        MixAddStereoRampX87,  MixAddMonoToStereoX87, MixAddMonoToStereoRampX87,

@@ -1,6 +1,7 @@
 #include "BalanceEffect.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "FpuState.h"
 #include "SoundProcs.h"
@@ -17,6 +18,7 @@ static_assert(std::atomic<float>::is_always_lock_free && std::atomic<int32_t>::i
 TBalanceEffect::TBalanceEffect() : GainScale(BalanceGainScale()) {
   for (auto& Gain : TargetGain) Gain.store(0.0f, std::memory_order_relaxed);
   for (auto& Level : Peak) Level.store(0.0f, std::memory_order_relaxed);
+  for (auto& Gain : ResetGain) Gain.store(0.0f, std::memory_order_relaxed);
   // Derive the gains from the initial values, so that a new core is consistent on its own.
   for (int32_t i = 0; i < kParamCount; ++i) AccessParameter(i, ParamValue[i], pfSet);
 }
@@ -47,20 +49,42 @@ void TBalanceEffect::ApplyGainLaw() {
   for (int i = 0; i < 4; ++i) TargetGain[i].store(Gains[i], std::memory_order_relaxed);
 }
 
-void TBalanceEffect::RequestReset() { ResetRequested.store(1, std::memory_order_relaxed); }
+void TBalanceEffect::RequestReset() {
+  // One writer (the interface thread): odd while the gains are written, even once they are whole.
+  const uint32_t Sequence = ResetSequence.load(std::memory_order_relaxed);
+  ResetSequence.store(Sequence + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  for (int i = 0; i < 4; ++i)
+    ResetGain[i].store(TargetGain[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+  ResetSequence.store(Sequence + 2, std::memory_order_release);
+}
+
+// Takes the published gains as the ramps' position when they were read whole; a reset being
+// written (odd number, or a number that moved while reading) is taken by a later block.
+void TBalanceEffect::AdoptReset(uint32_t Sequence) {
+  if (Sequence & 1) return;
+  float Gains[4];
+  for (int i = 0; i < 4; ++i) Gains[i] = ResetGain[i].load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (ResetSequence.load(std::memory_order_relaxed) != Sequence) return;
+  for (int i = 0; i < 4; ++i) CurrentGain[i] = Gains[i];
+  AdoptedReset = Sequence;
+}
 
 void TBalanceEffect::Render(const float* Source, float* Dest, int32_t Length, float MaxGainStep) {
-  // The caller's control words come back on return; flushing costs one MXCSR write, none when
-  // the caller already flushes.
+  // The caller's control words come back on return, and no floating-point exception can trap
+  // meanwhile; each word is written only where it differs from what the render needs.
   TFpuStateGuard CallerFpuState;
   CallerFpuState.EnableFlushDenormals();
 
-  // A plain load first: the locked exchange is paid only when a reset is pending.
-  if (ResetRequested.load(std::memory_order_relaxed) && ResetRequested.exchange(0, std::memory_order_relaxed))
-    for (int i = 0; i < 4; ++i) CurrentGain[i] = TargetGain[i].load(std::memory_order_relaxed);
+  const uint32_t Reset = ResetSequence.load(std::memory_order_acquire);
+  if (Reset != AdoptedReset) AdoptReset(Reset);
+
+  float Targets[4];
+  for (int i = 0; i < 4; ++i) Targets[i] = TargetGain[i].load(std::memory_order_relaxed);
 
   if (Length <= 0) {
-    SetupEmptyRamps();
+    SetupEmptyRamps(Targets);
     Peak[0].store(0.0f, std::memory_order_relaxed);
     Peak[1].store(0.0f, std::memory_order_relaxed);
     return;
@@ -68,15 +92,19 @@ void TBalanceEffect::Render(const float* Source, float* Dest, int32_t Length, fl
 
   float* StartGain = RampBlock;
   float* Step = RampBlock + 4;
-  for (int i = 0; i < 4; ++i)
-    SetupGainRamp(Step[i], CurrentGain[i], StartGain[i], Length, MaxGainStep,
-                  TargetGain[i].load(std::memory_order_relaxed));
+  if (std::memcmp(CurrentGain, Targets, sizeof Targets) == 0) {
+    // Settled: every gain is bitwise its target, so every ramp is flat (what SetupGainRamp gives
+    // for each, without its four set-ups).
+    std::memcpy(StartGain, CurrentGain, sizeof CurrentGain);
+    std::memset(Step, 0, 4 * sizeof(float));
+  } else {
+    for (int i = 0; i < 4; ++i) SetupGainRamp(Step[i], CurrentGain[i], StartGain[i], Length, MaxGainStep, Targets[i]);
+  }
 
-  const uint32_t Frames = static_cast<uint32_t>(Length);
-  SoundProcs.MatrixStereo(Source, Dest, Frames, RampBlock);
+  // The matrix and the peaks in one pass: the output is measured before it leaves the registers.
   float PeakL = 0.0f;
   float PeakR = 0.0f;
-  PeakStereo(Dest, Frames, PeakL, PeakR);
+  MatrixPeakStereo(Source, Dest, static_cast<uint32_t>(Length), RampBlock, PeakL, PeakR);
   Peak[0].store(PeakL, std::memory_order_relaxed);
   Peak[1].store(PeakR, std::memory_order_relaxed);
 }
@@ -84,13 +112,13 @@ void TBalanceEffect::Render(const float* Source, float* Dest, int32_t Length, fl
 // A block of no frames cannot move a gain: each stays where it was (a gain that has to move and
 // lies within the snap threshold of 0 lands on 0, as a limited ramp would) and no step is taken.
 // Done here rather than in SetupGainRamp, which divides by the frame count.
-void TBalanceEffect::SetupEmptyRamps() {
+void TBalanceEffect::SetupEmptyRamps(const float* Targets) {
   float* StartGain = RampBlock;
   float* Step = RampBlock + 4;
   for (int i = 0; i < 4; ++i) {
     StartGain[i] = CurrentGain[i];
     Step[i] = 0.0f;
-    const float Change = TargetGain[i].load(std::memory_order_relaxed) - StartGain[i];
+    const float Change = Targets[i] - StartGain[i];
     if (Change != 0.0f && std::fabs(CurrentGain[i]) < kGainSnapThreshold) CurrentGain[i] = 0.0f;
   }
 }

@@ -3,10 +3,11 @@
 // The plug-in class glues it to the host protocol; tests drive it directly.
 //
 // Threads: the interface thread calls AccessParameter, LoadState, SaveState and RequestReset;
-// the audio thread calls Render. They share only relaxed atomic 32-bit words: TargetGain (written
-// by AccessParameter), Peak (written by Render; a reader takes a peak by exchanging it with -1)
-// and the reset request. The ramp state (CurrentGain, block start gains and steps) belongs to
-// the render alone. Gains are IEEE singles in the matrix order of BalanceGainLaw.h.
+// the audio thread calls Render. They share only atomic 32-bit words: TargetGain (written by
+// AccessParameter), Peak (written by Render; a reader takes a peak by exchanging it with -1) and
+// the published reset (four gains under a sequence number). The ramp state (CurrentGain, block
+// start gains and steps) belongs to the render alone. Gains are IEEE singles in the matrix order
+// of BalanceGainLaw.h.
 #pragma once
 
 #include <array>
@@ -49,7 +50,10 @@ class TBalanceEffect {
   // Index other than 0 or 1 returns Value and changes nothing.
   int32_t AccessParameter(int32_t Index, int32_t Value, int32_t Flags);
 
-  // Asks the render to drop its ramps: the next block starts at the target gains.
+  // Drops the ramps at the targets as they are now: the next block starts from these gains, and a
+  // parameter change made after the reset ramps away from them. The gains are published under a
+  // sequence number (odd while they are written) that the render checks once per block, so the
+  // render never takes a lock and adopts each reset once, never a half-written one.
   void RequestReset();
 
   // Processes Length frames (left, right singles); Source may equal Dest. Ramps each gain from
@@ -80,9 +84,12 @@ class TBalanceEffect {
 
  private:
   void ApplyGainLaw();
-  void SetupEmptyRamps();
+  void AdoptReset(uint32_t Sequence);
+  void SetupEmptyRamps(const float* Targets);
 
-  std::atomic<int32_t> ResetRequested{0};
+  std::atomic<float> ResetGain[4];
+  std::atomic<uint32_t> ResetSequence{0};
+  uint32_t AdoptedReset = 0;  // the last sequence number the render took (render thread only)
 };
 
 }  // namespace balance

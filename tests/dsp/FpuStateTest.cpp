@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "FpuState.h"
@@ -82,6 +83,63 @@ TEST(FpuState, FlushingKeepsTheOtherBits) {
     volatile float Huge = 0x1p100f;
     EXPECT_EQ(Denormal * Huge, 0.0f) << "a denormal input counts as zero";
   }
+}
+
+// A caller that runs with every exception unmasked: inside the guard all are masked, so overflow,
+// invalid and zero divide give their default results in both units instead of trapping, and the
+// caller gets exactly its words back with no x87 exception left pending to fire on its next x87
+// instruction. The caller's words are loaded by hand here, under an outer guard that protects the
+// test program; only non-trapping instructions run while they are live.
+TEST(FpuState, GuardMasksEveryExceptionForItsLifetime) {
+  constexpr uint16_t TrappingControlWord = 0x1332;  // invalid, zero divide and overflow unmasked
+  constexpr uint32_t TrappingMxcsr = 0x0000;        // all six unmasked, nearest
+  TFpuStateGuard Outer;
+  uint16_t InsideControlWord = 0, AfterControlWord = 0, AfterStatus = 0;
+  uint32_t InsideMxcsr = 0, AfterMxcsr = 0;
+  volatile float Big = 3e38f, Zero = 0.0f;
+  volatile long double BigX = 1e4000L;
+  volatile float Overflow = 0, Invalid = 0, Quotient = 0;
+  volatile long double OverflowX = 0;
+  LoadX87ControlWord(TrappingControlWord);
+  _mm_setcsr(TrappingMxcsr);
+  {
+    TFpuStateGuard Guard;
+    InsideControlWord = ReadX87ControlWord();
+    InsideMxcsr = ReadMxcsr();
+    Overflow = Big * Big;
+    Invalid = Zero / Zero;
+    Quotient = Big / Zero;
+    OverflowX = BigX * BigX;
+  }
+  AfterControlWord = ReadX87ControlWord();
+  AfterMxcsr = ReadMxcsr();
+  AfterStatus = ReadX87StatusWord();
+  LoadProgramFpuState();  // back to masked words before anything else runs
+
+  EXPECT_EQ(InsideControlWord & X87ExceptionMasks, X87ExceptionMasks);
+  EXPECT_EQ(InsideMxcsr & MxcsrExceptionMasks, MxcsrExceptionMasks);
+  EXPECT_EQ(AfterControlWord & ~0x0040, TrappingControlWord);  // bit 6 reads back as 1
+  EXPECT_EQ(AfterMxcsr, TrappingMxcsr) << "the caller's MXCSR, without the flags our arithmetic raised";
+  EXPECT_EQ(AfterStatus & X87StatusExceptions, 0) << "an x87 exception is left pending for the caller";
+  EXPECT_TRUE(std::isinf(Overflow));
+  EXPECT_TRUE(std::isnan(Invalid));
+  EXPECT_TRUE(std::isinf(Quotient));
+  EXPECT_TRUE(std::isinf(OverflowX));
+}
+
+// A caller whose words already mask everything pays no control-word write for the masking.
+TEST(FpuState, GuardLeavesMaskedWordsAlone) {
+  TFpuStateGuard Outer;
+  LoadX87ControlWord(HostLikeControlWord);
+  _mm_setcsr(MxcsrDefault | MxcsrRoundDown);
+  {
+    TFpuStateGuard Guard;
+    EXPECT_EQ(X87Controls(), HostLikeControlWord & ~0x0040);
+    EXPECT_EQ(ReadMxcsr() & ~MxcsrFlags, MxcsrDefault | MxcsrRoundDown);
+    Guard.EnableFlushDenormals();
+    EXPECT_EQ(ReadMxcsr() & ~MxcsrFlags, MxcsrDefault | MxcsrRoundDown | MxcsrFlushToZero | ExpectedDaz());
+  }
+  EXPECT_EQ(ReadMxcsr() & ~MxcsrFlags, MxcsrDefault | MxcsrRoundDown);
 }
 
 }  // namespace

@@ -491,6 +491,63 @@ TEST_P(SoundProcFormTest, RampFromSilenceOutputsFrameFraction) {
   }
 }
 
+// --- the fused matrix and peak -------------------------------------------------------------------
+// The fused form against the same form's matrix routine followed by its peak routine, bit for bit:
+// every path (ramped, constant, diagonal, unity in place and not, no frames), frame counts around
+// every vector width, buffers 32-byte aligned, 8 bytes past (a head frame) and 4 bytes past
+// (unaligned throughout), in place and not. Special values in the input check that a NaN output
+// leaves the peak alone and an infinity wins, as in the peak routine.
+TEST_P(SoundProcFormTest, MatrixPeakMatchesMatrixThenPeak) {
+  const MatrixPeakStereoProc Fused = MatrixPeakStereoForm(GetParam());
+  const PeakStereoProc Peak = PeakStereoForm(GetParam());
+  const struct {
+    const char* Name;
+    float Params[8];
+  } Paths[] = {
+      {"ramped", {0.3f, 1.2f, 0.25f, -0.5f, 1.0f / 256, -0.001f, 0.0005f, 0.002f}},
+      {"constant", {0.84462f, 0.34985f, 0.49477f, 0, 0, 0, 0, 0}},
+      {"diagonal", {0.7f, -1.3f, 0, 0, 0, 0, 0, 0}},
+      {"unity", {1, 1, 0, 0, 0, 0, 0, 0}},
+  };
+  enum TSpecials { None, NaNLeft, InfRight };
+  std::mt19937 Random(31);
+  for (const auto& Path : Paths)
+    for (uint32_t Frames : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 18u, 31u, 33u, 64u, 511u})
+      for (size_t Offset : {0, 1, 2})
+        for (bool InPlace : {false, true})
+          for (TSpecials Special : {None, NaNLeft, InfRight}) {
+            SCOPED_TRACE(std::string(Path.Name) + ", " + std::to_string(Frames) + " frames, offset " +
+                         std::to_string(4 * Offset) + (InPlace ? ", in place" : "") + ", special " +
+                         std::to_string(int(Special)));
+            std::vector<float> Input = RandomFloats(Random, 2 * size_t(Frames), -2.0f, 2.0f);
+            if (Frames > 0 && Special == NaNLeft) Input[2 * (Frames / 2)] = NAN;
+            if (Frames > 0 && Special == InfRight) Input[2 * (Frames - 1) + 1] = -INFINITY;
+            TGuardedBlock FusedDest(Input.size(), Offset), PlainDest(Input.size(), Offset);
+            TGuardedBlock Source(Input.size(), Offset);
+            const std::vector<float> Before = RandomFloats(Random, Input.size());
+            FusedDest.Fill(InPlace ? Input : Before);
+            PlainDest.Fill(InPlace ? Input : Before);
+            Source.Fill(Input);
+
+            const float* PlainFrom = InPlace ? PlainDest.Data() : Source.Data();
+            const bool PlainResult = Procs().MatrixStereo(PlainFrom, PlainDest.Data(), Frames, Path.Params);
+            float PlainL = -1, PlainR = -1;
+            Peak(PlainDest.Data(), Frames, PlainL, PlainR);
+
+            const float* FusedFrom = InPlace ? FusedDest.Data() : Source.Data();
+            float FusedL = -1, FusedR = -1;
+            EXPECT_EQ(Fused(FusedFrom, FusedDest.Data(), Frames, Path.Params, FusedL, FusedR), PlainResult);
+            EXPECT_EQ(Bits(FusedL), Bits(PlainL)) << FusedL << " vs " << PlainL;
+            EXPECT_EQ(Bits(FusedR), Bits(PlainR)) << FusedR << " vs " << PlainR;
+            for (size_t I = 0; I < Input.size(); ++I)
+              if (Bits(FusedDest.Data()[I]) != Bits(PlainDest.Data()[I])) {
+                ADD_FAILURE() << "float " << I << ": " << FusedDest.Data()[I] << " vs " << PlainDest.Data()[I];
+                break;
+              }
+            EXPECT_TRUE(FusedDest.OutsideUntouched()) << "wrote outside the block";
+          }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, SoundProcFormTest,
                          ::testing::Values(TSoundProcForm::X87, TSoundProcForm::SSE, TSoundProcForm::AVX),
                          [](const ::testing::TestParamInfo<TSoundProcForm>& Info) {
@@ -505,6 +562,7 @@ TEST(SoundProcSelection, LoadSelectsTheBestFormTheProcessorRuns) {
                               : SoundProcFormSupported(TSoundProcForm::SSE) ? TSoundProcForm::SSE
                                                                             : TSoundProcForm::X87;
   EXPECT_TRUE(SameTable(SoundProcs, SoundProcForms(Best))) << "expected the " << SoundProcFormName(Best) << " table";
+  EXPECT_EQ(MatrixPeakStereo, MatrixPeakStereoForm(Best)) << "the fused form follows the table's selection";
   InitSoundProcs();
   EXPECT_TRUE(SameTable(SoundProcs, SoundProcForms(Best))) << "a second InitSoundProcs changed the table";
 }
@@ -626,13 +684,15 @@ TEST(PanText, RoundsTiesToEvenAndNamesTheSide) {
 }
 
 // --- PeakStereo ---------------------------------------------------------------------------------
-TEST(PeakStereo, TakesEachChannelsLargestMagnitude) {
+// Every form the machine runs, through the same table as the selection (the x87 table shares the
+// SSE form), and the selected routine itself.
+TEST_P(SoundProcFormTest, PeakStereoTakesEachChannelsLargestMagnitude) {
   const float Frames[4] = {0.1f, -0.9f, -0.3f, 0.2f};
   float L = -1, R = -1;
-  PeakStereo(Frames, 2, L, R);
+  PeakStereoForm(GetParam())(Frames, 2, L, R);
   EXPECT_FLOAT_EQ(L, 0.3f);
   EXPECT_FLOAT_EQ(R, 0.9f);
-  PeakStereo(Frames, 0, L, R);
+  PeakStereoForm(GetParam())(Frames, 0, L, R);
   EXPECT_EQ(L, 0.0f);
   EXPECT_EQ(R, 0.0f);
 }
@@ -640,7 +700,8 @@ TEST(PeakStereo, TakesEachChannelsLargestMagnitude) {
 // Every alignment (16-byte, 8-byte head frame, 4-byte unaligned), every count up to 17 and long
 // blocks, the peak at every (or every telling) position; larger values just outside the block
 // must never be seen.
-TEST(PeakStereo, FindsThePeakAnywhereInAnyLayout) {
+TEST_P(SoundProcFormTest, PeakStereoFindsThePeakAnywhereInAnyLayout) {
+  const PeakStereoProc Peak = PeakStereoForm(GetParam());
   std::mt19937 Random(5);
   for (size_t Offset : {0, 1, 2, 3})
     for (uint32_t Frames : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 64u,
@@ -659,7 +720,7 @@ TEST(PeakStereo, FindsThePeakAnywhereInAnyLayout) {
         Block.Data()[-1] = Block.Data()[-2] = 100.0f;
         Block.Data()[Values.size()] = Block.Data()[Values.size() + 1] = 100.0f;
         float L = -1, R = -1;
-        PeakStereo(Block.Data(), Frames, L, R);
+        Peak(Block.Data(), Frames, L, R);
         ASSERT_EQ(L, 2.0f);
         ASSERT_EQ(R, 3.0f);
       }

@@ -129,6 +129,56 @@ TEST_F(BalanceEffectTest, ResetMakesTheNextBlockStartAtTheTargets) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Effect.CurrentGain[i], Effect.TargetGain[i].load());
 }
 
+// A reset takes the targets as they are when it is asked for; a change that follows it (a
+// parameter, or a loaded state re-applied) ramps away from there instead of jumping, and a later
+// reset replaces an earlier one that no block has taken yet. A new instance starts at silence.
+TEST(BalanceEffectReset, ChangeAfterResetRampsFromTheResetGains) {
+  const float MaxGainStep = TAudioRenderer().MaxGainStep.load();  // 0.01 at 44100 Hz
+  auto Reapply = [](TBalanceEffect& E) {
+    for (int32_t i = 0; i < kParamCount; ++i) E.AccessParameter(i, E.AccessParameter(i, 0, pfGet), pfSet);
+  };
+  const struct {
+    const char* Name;
+    void (*AfterReset)(TBalanceEffect&);
+    float First, Slope;  // frame k of a block of ones: First + Slope x k
+  } Cases[] = {
+      {"volume to 0", [](TBalanceEffect& E) { E.AccessParameter(kVolumeParam, 0, pfSet); }, 1.0f, -0.01f},
+      {"state with volume 0 loaded",
+       [](TBalanceEffect& E) {
+         const uint8_t Bytes[kStateSize] = {0, 0, 0, 0, 0, 0, 0, 0};
+         E.LoadState(Bytes, sizeof Bytes);
+         for (int32_t i = 0; i < kParamCount; ++i) E.AccessParameter(i, E.AccessParameter(i, 0, pfGet), pfSet);
+       },
+       1.0f, -0.01f},
+      {"second reset at volume 0, then unity",
+       [](TBalanceEffect& E) {
+         E.AccessParameter(kVolumeParam, 0, pfSet);
+         E.RequestReset();
+         E.AccessParameter(kVolumeParam, 256, pfSet);
+       },
+       0.0f, 0.01f},
+      {"no change", [](TBalanceEffect&) {}, 1.0f, 0.0f},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TBalanceEffect Effect;
+    Reapply(Effect);
+    Effect.RequestReset();  // at unity
+    Case.AfterReset(Effect);
+    TFrames Block = ConstantFrames(64, 1, 1);
+    Effect.Render(Block.data(), Block.data(), 64, MaxGainStep);
+    for (int k = 0; k < 64; ++k) {
+      ASSERT_NEAR(Block[2 * k], Case.First + Case.Slope * k, 2e-6f) << "frame " << k;
+      ASSERT_NEAR(Block[2 * k + 1], Case.First + Case.Slope * k, 2e-6f) << "frame " << k;
+    }
+    // Taken once: the next block goes on from where this one ended.
+    TFrames Next = ConstantFrames(1, 1, 1);
+    Effect.Render(Next.data(), Next.data(), 1, MaxGainStep);
+    EXPECT_NEAR(Next[0], Effect.BlockStartGain()[0], 1e-7f);
+    EXPECT_NEAR(Effect.BlockStartGain()[0], Case.First + Case.Slope * 64, 2e-6f);
+  }
+}
+
 TEST_F(BalanceEffectTest, VolumeDownFallsByTheLimitThenLandsOnZero) {
   Settle();
   Effect.AccessParameter(kVolumeParam, 0, pfSet);

@@ -140,6 +140,31 @@ TEST_F(TestPlugTest, RenderAndResetThroughTheSlots) {
   EXPECT_EQ(AsTestPlug(Plug).Effect.Peak[0].load(), 0.0f);
 }
 
+// pmReset takes the targets of that moment; a later parameter change or loaded state ramps
+// from there instead of jumping (frame k of a block of ones: 1 - 0.01 k at 44100 Hz).
+TEST_F(TestPlugTest, ChangeAfterResetRampsFromTheResetGains) {
+  const struct {
+    const char* Name;
+    bool LoadState;
+  } Cases[] = {{"volume 0 through the slot", false}, {"state with volume 0 loaded", true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Slots().AccessParameter(Plug, 1, 256, pfSet);
+    EXPECT_EQ(Slots().HandleMessage(Plug, pmReset, 0, 0), 0);
+    if (Case.LoadState) {
+      IStream* Stream = StreamOf({0, 0, 0, 0, 0, 0, 0, 0});
+      Slots().TransferState(Plug, Stream, 0);
+      Stream->Release();
+      EXPECT_EQ(Get(1), 0);
+    } else {
+      Slots().AccessParameter(Plug, 1, 0, pfSet);
+    }
+    std::vector<float> Frames(2 * 64, 1.0f);
+    Slots().RenderEffect(Plug, Frames.data(), Frames.data(), 64);
+    for (int k = 0; k < 64; ++k) ASSERT_NEAR(Frames[2 * k], 1.0f - 0.01f * k, 2e-6f) << "frame " << k;
+  }
+}
+
 TEST_F(TestPlugTest, EditorMessagesWithoutAnEditor) {
   EXPECT_EQ(Slots().HandleMessage(Plug, pmShowEditor, 0, 0x777), 0);
   EXPECT_EQ(AsTestPlug(Plug).EditorHandle, 0u);
