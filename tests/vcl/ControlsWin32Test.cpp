@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "Controls.h"
 #include "Forms.h"
 
@@ -237,4 +238,104 @@ TEST_F(WindowsTest, RealPointerInputEntersLeavesClicksThroughAndKeepsTheCapture)
   EXPECT_EQ(Log, (std::vector<std::string>{"enter lower", "down lower 70,20", "click lower", "up lower 70,20",
                                            "leave lower", "enter right", "down right 10,10", "leave right",
                                            "drag right 200,280", "up right 200,280"}));
+}
+
+namespace {
+
+// A windowless control that fills its rectangle with one colour through its canvas's DC.
+class TSwatch : public TGraphicControl {
+ public:
+  TSwatch(TComponent* Owner, COLORREF Fill) : TGraphicControl(Owner), Fill_(Fill) { ControlStyle |= csOpaque; }
+
+ protected:
+  void Paint() override {
+    HBRUSH Brush = CreateSolidBrush(Fill_);
+    const RECT R{0, 0, Width(), Height()};
+    FillRect(static_cast<HDC>(Canvas()->Handle()), &R, Brush);
+    DeleteObject(Brush);
+  }
+
+ private:
+  COLORREF Fill_;
+};
+
+COLORREF PixelOf(HWND Window, int X, int Y) {
+  HDC DC = GetDC(Window);
+  const COLORREF C = GetPixel(DC, X, Y);
+  ReleaseDC(Window, DC);
+  return C;
+}
+
+}  // namespace
+
+TEST_F(WindowsTest, WindowlessChildrenPaintOnTheirParentAtTheirPlace) {
+  Form->SetColor(RGB(200, 0, 0));
+  auto* Swatch = Add<TSwatch>(*Form, Bounds(50, 40, 30, 20), RGB(0, 0, 220));
+  auto* Covered = Add<TSwatch>(*Form, Bounds(0, 0, 10, 10), RGB(0, 255, 0));
+  Covered->SendToBack();
+  auto* Cover = Add<TSwatch>(*Form, Bounds(0, 0, 10, 10), RGB(255, 255, 255));  // on top of the green one
+  InvalidateRect(H(Form), nullptr, TRUE);
+  UpdateWindow(H(Form));
+  Pump();
+  EXPECT_EQ(PixelOf(H(Form), 55, 45), RGB(0, 0, 220));
+  EXPECT_EQ(PixelOf(H(Form), 79, 59), RGB(0, 0, 220));
+  EXPECT_EQ(PixelOf(H(Form), 80, 45), RGB(200, 0, 0));  // just right of it: the form's colour
+  EXPECT_EQ(PixelOf(H(Form), 5, 5), RGB(255, 255, 255));
+  Swatch->SetVisible(false);
+  UpdateWindow(H(Form));
+  EXPECT_EQ(PixelOf(H(Form), 55, 45), RGB(200, 0, 0));
+  (void)Cover;
+}
+
+TEST_F(WindowsTest, FocusMakesTheActiveControlAndDisablingReachesTheWindow) {
+  auto* A = Add<TWinControl>(*Form, Bounds(0, 0, 50, 50));
+  auto* B = Add<TWinControl>(*Form, Bounds(60, 0, 50, 50));
+  B->SetFocus();
+  EXPECT_EQ(GetFocus(), H(B));
+  EXPECT_EQ(Form->ActiveControl(), B);
+  A->SetFocus();
+  EXPECT_EQ(Form->ActiveControl(), A);
+  EXPECT_TRUE(A->Focused());
+  B->SetEnabled(false);
+  EXPECT_FALSE(IsWindowEnabled(H(B)));
+}
+
+TEST_F(WindowsTest, TheHintFollowsThePointersControlAndAFreedOneIsForgotten) {
+  auto* Knob = Add<TGraphicControl>(*Form, Bounds(10, 10, 40, 40));
+  Knob->Hint = "Volume|Volume -3.0 dB";
+  Form->Hint = "Editor";
+  Application.IdleHintTracking = true;
+  SendMessageW(H(Form), WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+  EXPECT_EQ(Application.HintControl(), Knob);
+  EXPECT_EQ(Application.Hint(), "Volume -3.0 dB");
+  SendMessageW(H(Form), WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+  EXPECT_EQ(Application.HintControl(), Form);
+  EXPECT_EQ(Application.Hint(), "Editor");
+  Application.IdleHintTracking = false;  // the plug-in's way: the control is tracked, the text is not
+  SendMessageW(H(Form), WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+  EXPECT_EQ(Application.HintControl(), Knob);
+  EXPECT_EQ(Application.Hint(), "Editor");
+  delete Knob;
+  EXPECT_EQ(Application.HintControl(), nullptr);
+  Application.CancelHint();
+  Application.IdleHintTracking = true;
+
+  struct TCount {
+    int Begins = 0, Ends = 0;
+    void Begin(TObject*) { ++Begins; }
+    void End(TObject*) { ++Ends; }
+  } Count;
+  Application.OnModalBegin = TNotifyEvent::Bind<&TCount::Begin>(&Count);
+  Application.OnModalEnd = TNotifyEvent::Bind<&TCount::End>(&Count);
+  Application.ModalStarted();
+  Application.ModalStarted();
+  EXPECT_EQ(Application.ModalLevel(), 2);
+  Application.ModalFinished();
+  Application.ModalFinished();
+  Application.ModalFinished();  // unbalanced: stays at 0
+  EXPECT_EQ(Application.ModalLevel(), 0);
+  EXPECT_EQ(Count.Begins, 2);
+  EXPECT_EQ(Count.Ends, 2);
+  Application.OnModalBegin = {};
+  Application.OnModalEnd = {};
 }
