@@ -567,6 +567,16 @@ void TControl::DoContextPopup(TPoint MousePos, bool& Handled) {
   if (OnContextPopup) OnContextPopup(this, MousePos, Handled);
 }
 
+void TControl::GetRect_Opacity(TRect& R) {
+  R = ((ControlStyle & csOpaque) && PaintAlpha >= 256) ? TRect{0, 0, Width_, Height_} : TRect{};
+}
+
+void TControl::GetRect_Outside(TRect& R) { R = TRect{0, 0, Width_, Height_}; }
+
+void TControl::DoTouch() {
+  if (OnTouch) OnTouch(this);
+}
+
 void TControl::Resize() {
   if (OnResize) OnResize(this);
 }

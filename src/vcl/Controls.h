@@ -236,6 +236,22 @@ class TControl : public TComponent {
   TControlStyle ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   TControlState ControlState = 0;
 
+  // What every control carries for the toolkit's composed painting. PaintAlpha: opacity when
+  // composed, 256 and above opaque, 1..255 blended, 0 and below not painted.
+  int32_t PaintAlpha = 256;
+  // The drawing surface (owned by the classes that paint themselves); nullptr here.
+  virtual TCanvas* Canvas() const { return nullptr; }
+  // Draws the control's face on Canvas.
+  virtual void Paint() {}
+  // The part (own coordinates) the control covers completely: the whole control when it is
+  // csOpaque and PaintAlpha >= 256, else empty.
+  virtual void GetRect_Opacity(TRect& R);
+  // The part (own coordinates) it may paint into; may reach beyond its bounds.
+  virtual void GetRect_Outside(TRect& R);
+  // Touch: raises OnTouch.
+  virtual void DoTouch();
+  TNotifyEvent OnTouch;
+
   // Painting.
   virtual void Invalidate();
   // Invalidates this control's rectangle on its parent's window.
@@ -492,12 +508,9 @@ class TGraphicControl : public TControl {
   explicit TGraphicControl(TComponent* Owner);
   const char* ClassName() const override { return "TGraphicControl"; }
   void Dispatch(TMessage& Message) override;
-  TCanvas* Canvas() const { return Canvas_.get(); }
+  TCanvas* Canvas() const override { return Canvas_.get(); }
   // Replaces the canvas (the toolkit puts its own kind in); nullptr is refused.
   void SetCanvas(std::unique_ptr<TCanvas> Canvas);
-
- protected:
-  virtual void Paint() {}
 
  private:
   std::unique_ptr<TCanvas> Canvas_;
@@ -508,13 +521,10 @@ class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* Owner);
   const char* ClassName() const override { return "TCustomControl"; }
-  TCanvas* Canvas() const { return Canvas_.get(); }
+  TCanvas* Canvas() const override { return Canvas_.get(); }
   // Replaces the canvas (the toolkit puts its own kind in); nullptr is refused.
   void SetCanvas(std::unique_ptr<TCanvas> Canvas);
   void PaintWindow(void* DC) override;
-
- protected:
-  virtual void Paint() {}
 
  private:
   std::unique_ptr<TCanvas> Canvas_;

@@ -194,6 +194,28 @@ TEST(Geometry, SetBoundsWithTheSameBoundsSendsNothing) {
   EXPECT_GT(Parent.Passes, Passes);
 }
 
+TEST(Geometry, OpacityIsTheWholeControlOnlyWhenOpaqueAndNotBlended) {
+  struct TCase {
+    bool Opaque;
+    int32_t Alpha;
+    TRect Expected;
+  };
+  const TCase Cases[] = {{true, 256, Rect(0, 0, 20, 10)}, {true, 300, Rect(0, 0, 20, 10)}, {true, 255, TRect{}},
+                         {false, 256, TRect{}}, {true, 0, TRect{}}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Alpha);
+    TGraphicControl C(nullptr);
+    C.SetBounds(5, 5, 20, 10);
+    C.ControlStyle = Case.Opaque ? (C.ControlStyle | csOpaque) : (C.ControlStyle & ~csOpaque);
+    C.PaintAlpha = Case.Alpha;
+    TRect R{1, 1, 1, 1};
+    C.GetRect_Opacity(R);
+    EXPECT_EQ(R, Case.Expected);
+    C.GetRect_Outside(R);
+    EXPECT_EQ(R, Rect(0, 0, 20, 10));
+  }
+}
+
 TEST(Geometry, CoordinatesConvertThroughEveryParent) {
   TWinControl Root(nullptr);
   Root.SetBounds(100, 50, 300, 200);

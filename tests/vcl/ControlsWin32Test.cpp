@@ -247,7 +247,7 @@ class TSwatch : public TGraphicControl {
  public:
   TSwatch(TComponent* Owner, COLORREF Fill) : TGraphicControl(Owner), Fill_(Fill) { ControlStyle |= csOpaque; }
 
- protected:
+ public:
   void Paint() override {
     HBRUSH Brush = CreateSolidBrush(Fill_);
     const RECT R{0, 0, Width(), Height()};
