@@ -412,6 +412,8 @@ class TWinControl : public TControl {
   void Invalidate() override;
   void Update() override;
   void SetText(const std::string& Value) override;
+  // Ends loading and runs the alignment pass that waited for it.
+  void Loaded() override;
 
   // Focus and keys.
   virtual bool CanFocus() const;

@@ -365,6 +365,11 @@ void TWinControl::SetText(const std::string& Value) {
   TControl::SetText(Value);
 }
 
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  if (ControlState & csAlignmentNeeded) Realign();
+}
+
 void TWinControl::UpdateControlState() {
   if (ComponentState() & csDestroying) return;
   TWinControl* P = Parent();

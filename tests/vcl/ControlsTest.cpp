@@ -308,6 +308,16 @@ TEST(Alignment, DisabledAlignmentRunsOncePendingPassOnEnable) {
   EXPECT_EQ(B->BoundsRect(), Rect(10, 0, 100, 100));
   Parent.EnableAlign();  // unbalanced: nothing happens
   EXPECT_EQ(Parent.Passes, Before + 1);
+
+  // While the parent is loading its stored values, the pass waits for Loaded.
+  TWinControl Loading(nullptr);
+  Loading.SetLoading(true);
+  Loading.SetBounds(0, 0, 50, 40);
+  auto* Fill = Child<TGraphicControl>(Loading, Bounds(0, 0, 5, 5));
+  Fill->SetAlign(alClient);
+  EXPECT_EQ(Fill->Width(), 5);
+  Loading.Loaded();
+  EXPECT_EQ(Fill->BoundsRect(), Rect(0, 0, 50, 40));
 }
 
 TEST(Alignment, AnchorsFollowTheParentsClientSize) {
