@@ -18,7 +18,7 @@ inline constexpr char Separator = '/';
 bool IsPathDelimiter(char C);                                      // ends a folder part
 std::string ReadSetting(TRegRoot Root, const std::string& ValueName);  // "" when absent
 std::string ExecutablePath();                                      // "" when it cannot be queried
-bool FileExists(const std::string& Path);                          // a file, not a folder
+bool FileExists(const std::string& Path);  // a file, not a folder; never shows a system error box
 std::string PlatformModuleName(const std::string& FileName);       // elsewhere "X.dll" -> "libX.so"
 
 }  // namespace SharedPathSource

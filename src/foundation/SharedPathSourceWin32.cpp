@@ -8,6 +8,30 @@
 #include "QuickRegistry.h"
 #include "Utf16Text.h"
 
+namespace {
+
+// Adds the "no error boxes" flags to this thread's error mode while it exists (a missing drive or
+// an empty removable drive would otherwise ask the user); the process-wide mode belongs to the host
+// and is left alone.
+class TQuietErrorMode {
+ public:
+  TQuietErrorMode() {
+    const DWORD Quiet = GetThreadErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+    Restore_ = SetThreadErrorMode(Quiet, &Previous_) != 0;
+  }
+  ~TQuietErrorMode() {
+    if (Restore_) SetThreadErrorMode(Previous_, nullptr);
+  }
+  TQuietErrorMode(const TQuietErrorMode&) = delete;
+  TQuietErrorMode& operator=(const TQuietErrorMode&) = delete;
+
+ private:
+  DWORD Previous_ = 0;
+  bool Restore_ = false;
+};
+
+}  // namespace
+
 namespace SharedPathSource {
 
 bool IsPathDelimiter(char C) {
@@ -32,6 +56,7 @@ std::string ExecutablePath() {
 bool FileExists(const std::string& Path) {
   const std::wstring Wide = Utf8ToUtf16(Path);
   if (Wide.empty()) return false;
+  TQuietErrorMode Quiet;
   const DWORD Attributes = GetFileAttributesW(Wide.c_str());
   return Attributes != INVALID_FILE_ATTRIBUTES && !(Attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "QuickFont.h"
 #include "QuickFontModule.h"
+#include "SharedPathSource.h"
 
 namespace {
 
@@ -30,34 +31,9 @@ std::string MultiByteFromWide(UINT CodePage, const wchar_t* Text, size_t Length)
   return Result;
 }
 
-// Adds the "no error boxes" flags to this thread's error mode while it exists; the process-wide
-// mode belongs to the host and is left alone.
-class TQuietErrorMode {
- public:
-  TQuietErrorMode() {
-    const DWORD Quiet = GetThreadErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
-    Restore_ = SetThreadErrorMode(Quiet, &Previous_) != 0;
-  }
-  ~TQuietErrorMode() {
-    if (Restore_) SetThreadErrorMode(Previous_, nullptr);
-  }
-  TQuietErrorMode(const TQuietErrorMode&) = delete;
-  TQuietErrorMode& operator=(const TQuietErrorMode&) = delete;
-
- private:
-  DWORD Previous_ = 0;
-  bool Restore_ = false;
-};
-
 }  // namespace
 
-bool FontFileExists(const std::string& Utf8Path) {
-  const std::wstring Wide = WideFromUtf8(Utf8Path);
-  if (Wide.empty()) return false;
-  TQuietErrorMode Quiet;
-  const DWORD Attributes = GetFileAttributesW(Wide.c_str());
-  return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
+bool FontFileExists(const std::string& Utf8Path) { return SharedPathSource::FileExists(Utf8Path); }
 
 std::string SystemFontFolder() {
   wchar_t Buffer[MAX_PATH];
