@@ -93,13 +93,18 @@ __attribute__((target("avx2"))) void ExpandRowShuffle(const Ipp8u* Src, Ipp8u* D
                                           0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m256i Alpha = _mm256_set1_epi32(int(0xFF000000u));
   int X = 0;
-  // 32 bytes are read for 24: eleven pixels must remain.
-  for (; X + 11 <= Width; X += 8) {
-    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + 3 * X));
+  auto Step = [&](int At) __attribute__((target("avx2"))) {
+    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + 3 * At));
     const __m256i Pixels = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(In, Lanes), Spread);
-    auto* D = reinterpret_cast<__m256i*>(Dst + 4 * X);
+    auto* D = reinterpret_cast<__m256i*>(Dst + 4 * At);
     _mm256_storeu_si256(D, _mm256_blendv_epi8(Pixels, _mm256_loadu_si256(D), Alpha));
+  };
+  // 32 bytes are read for 24: eleven pixels must remain. Two steps at a time while they can.
+  for (; X + 19 <= Width; X += 16) {
+    Step(X);
+    Step(X + 8);
   }
+  for (; X + 11 <= Width; X += 8) Step(X);
   ExpandRow(Src + 3 * X, Dst + 4 * X, Width - X);
 }
 
@@ -108,12 +113,18 @@ __attribute__((target("avx2"))) void PackRowShuffle(const Ipp8u* Src, Ipp8u* Dst
                                         0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m256i Lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
   int X = 0;
-  // Each store writes 8 bytes past its pixels; the next store or the tail overwrites them.
-  for (; X + 11 <= Width; X += 8) {
-    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + 4 * X));
+  auto Step = [&](int At) __attribute__((target("avx2"))) {
+    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + 4 * At));
     const __m256i Pixels = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(In, Pack), Lanes);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + 3 * X), Pixels);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + 3 * At), Pixels);
+  };
+  // Each store writes 8 bytes past its pixels; the next store or the tail overwrites them. Two
+  // steps at a time while they can (the second's spill lands before the next pair's first).
+  for (; X + 19 <= Width; X += 16) {
+    Step(X);
+    Step(X + 8);
   }
+  for (; X + 11 <= Width; X += 8) Step(X);
   PackRow(Src + 4 * X, Dst + 3 * X, Width - X);
 }
 
@@ -142,11 +153,16 @@ void InsertPlaneRow(const Ipp8u* Src, Ipp8u* Dst, int Width) {
 __attribute__((target("avx2"))) void InsertPlaneRowAvx2(const Ipp8u* Src, Ipp8u* Dst, int Width) {
   const __m256i Lane = _mm256_set1_epi32(0xFF);
   int X = 0;
-  for (; X + 8 + 1 <= Width; X += 8) {
-    const __m256i Plane = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Src + X)));
-    auto* P = reinterpret_cast<__m256i*>(Dst + 4 * X);
+  auto Step = [&](int At) __attribute__((target("avx2"))) {
+    const __m256i Plane = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Src + At)));
+    auto* P = reinterpret_cast<__m256i*>(Dst + 4 * At);
     _mm256_storeu_si256(P, _mm256_blendv_epi8(_mm256_loadu_si256(P), Plane, Lane));
+  };
+  for (; X + 16 + 1 <= Width; X += 16) {
+    Step(X);
+    Step(X + 8);
   }
+  for (; X + 8 + 1 <= Width; X += 8) Step(X);
   InsertPlaneRow(Src + X, Dst + 4 * X, Width - X);
 }
 
@@ -184,11 +200,12 @@ TRowRun RowRun(IppiSize Roi, int SrcStep, int SrcPixelBytes, int DstStep, int Ds
 
 IppStatus DOV_IPPAPI ippiSet_8u_C3R(const Ipp8u value[3], Ipp8u* pDst, int dstStep, IppiSize roiSize) {
   if (const IppStatus S = CheckImage(roiSize, {dstStep}, value, pDst)) return S;
-  // 96 bytes hold a whole number of pixels and of 16- and 32-byte vectors. One pixel, then
-  // doubled: 3, 6, ..., 96 bytes (a few moves instead of a division per byte).
+  // 96 bytes hold a whole number of pixels and of 16- and 32-byte vectors.
+  // Four pixels (12 bytes) by bytes, then eight copies of those of a fixed size, which the
+  // compiler turns into moves (a small fill pays no library calls for its pattern).
   alignas(32) Ipp8u Pattern[96];
-  std::memcpy(Pattern, value, 3);
-  for (int Filled = 3; Filled < 96; Filled *= 2) std::memcpy(Pattern + Filled, Pattern, size_t(Filled));
+  for (int K = 0; K < 12; ++K) Pattern[K] = value[K % 3];
+  for (int K = 12; K < 96; K += 12) std::memcpy(Pattern + K, Pattern, 12);
   // Rows without padding are one long row.
   size_t Bytes = size_t(roiSize.width) * 3;
   int Rows = roiSize.height;
@@ -236,13 +253,14 @@ IppStatus DOV_IPPAPI ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* p
 }
 
 // Flag bit 1 (non-temporal store) streams the rows past the cache when the image is larger than
-// a typical second-level cache (below that, streaming only slows the copy); every other flag
-// value, including the non-temporal load bit, copies normally. The bytes written are the same.
+// a typical last-level cache: below that the copy stays in the cache and streaming would send
+// every line to memory and back; every other flag value, including the non-temporal load bit,
+// copies normally. The bytes written are the same.
 IppStatus DOV_IPPAPI ippiCopyManaged_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize,
                                             int flags) {
   if (const IppStatus S = CheckImage(roiSize, {srcStep, dstStep}, pSrc, pDst)) return S;
   constexpr int NonTemporalStore = 1;
-  constexpr size_t StreamingThreshold = size_t(1) << 20;
+  constexpr size_t StreamingThreshold = size_t(32) << 20;
   if ((flags & NonTemporalStore) == 0 || size_t(roiSize.width) * size_t(roiSize.height) < StreamingThreshold) {
     CopyRows(pSrc, srcStep, pDst, dstStep, size_t(roiSize.width), roiSize.height);
     return ippStsNoErr;
