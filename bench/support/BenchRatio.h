@@ -27,11 +27,12 @@ double MinSeconds(Fn&& fn, int repeats = 200) {
 }
 
 // How SteadyPair samples: each sample repeats a body until it lasts at least SampleSeconds (far
-// above the clock's resolution and its own cost), after WarmUpSamples untimed samples of each.
+// above the clock's resolution and its own cost), after each body ran untimed for WarmUpSeconds
+// (caches, page faults, the processor's clock and power state).
 struct TSteadyOptions {
   int Rounds = 15;
   double SampleSeconds = 200e-6;
-  int WarmUpSamples = 2;
+  double WarmUpSeconds = 5e-3;
 };
 
 // Per-call seconds of a candidate and its bound, each the minimum over the rounds.
@@ -74,10 +75,8 @@ double SampleSeconds(Fn& fn, int calls) {
 // first (caches, page faults, the processor's clock), then the minimum of each over the rounds.
 template <class Candidate, class Bound>
 TPairSeconds SteadyPair(Candidate&& candidate, Bound&& bound, TSteadyOptions options = {}) {
-  for (int i = 0; i < options.WarmUpSamples; ++i) {
-    SampleSeconds(candidate, 1);
-    SampleSeconds(bound, 1);
-  }
+  CallsPerSample(candidate, options.WarmUpSeconds);
+  CallsPerSample(bound, options.WarmUpSeconds);
   const int candidateCalls = CallsPerSample(candidate, options.SampleSeconds);
   const int boundCalls = CallsPerSample(bound, options.SampleSeconds);
   TPairSeconds best{1e30, 1e30};
