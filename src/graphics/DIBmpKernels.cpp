@@ -324,6 +324,12 @@ void AlphaDraw32With(TAlphaDrawForm Form, const uint8_t* Src, int32_t SrcStride,
   if (Width <= 0 || Height <= 0 || Alpha == 0) return;
   const TRowBlend Blend = BlendOf(Alpha);
   const TRowKernel Kernel = KernelOf(Form);
+  // Rows that follow each other without padding in both bitmaps are one long row: small areas
+  // pay the per-row set-up once.
+  if (int64_t{SrcStride} == int64_t{4} * Width && DstStride == SrcStride && int64_t{Width} * Height <= INT32_MAX / 4) {
+    Kernel(Src, Dst, Width * Height, Blend);
+    return;
+  }
   for (int32_t Y = 0; Y < Height; ++Y)
     Kernel(Src + static_cast<intptr_t>(Y) * SrcStride, Dst + static_cast<intptr_t>(Y) * DstStride, Width, Blend);
 }

@@ -1,5 +1,7 @@
 // Alpha premultiplication and constant-alpha composition of 8-bit images.
 // Premultiplication is exact: c * a / 255 rounded to nearest (255 is odd, so there are no ties).
+// With T = c * a + 128 it is (T + (T >> 8)) >> 8, which equals the high half of T * 257 for every
+// T below 2^16; the vector loops use that one multiplication.
 // Composition with constant alphas weighs every byte of both images by the same two factors, so
 // C3 and C4 (channel 4 treated as a colour) share one byte-stream kernel. The factors are held
 // in 1/16384 steps and the sum is rounded to nearest, half up: the result is within one level of
@@ -35,15 +37,14 @@ inline Ipp8u Premultiply(unsigned Colour, unsigned Alpha) {
 void PremultiplyRow(Ipp8u* P, int Width) {
   int X = 0;
   const __m128i Zero = _mm_setzero_si128();
-  const __m128i Half = _mm_set1_epi16(128);
+  const __m128i Half = _mm_set1_epi16(128), Scale257 = _mm_set1_epi16(257);
   const __m128i AlphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   for (; X + 4 <= Width; X += 4) {
     const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + 4 * X));
     __m128i Halves[2] = {_mm_unpacklo_epi8(V, Zero), _mm_unpackhi_epi8(V, Zero)};
     for (__m128i& H : Halves) {
       const __m128i A = _mm_shufflehi_epi16(_mm_shufflelo_epi16(H, 0xFF), 0xFF);
-      __m128i T = _mm_add_epi16(_mm_mullo_epi16(H, A), Half);
-      T = _mm_srli_epi16(_mm_add_epi16(T, _mm_srli_epi16(T, 8)), 8);
+      const __m128i T = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(H, A), Half), Scale257);
       H = _mm_or_si128(_mm_and_si128(AlphaLanes, H), _mm_andnot_si128(AlphaLanes, T));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(P + 4 * X), _mm_packus_epi16(Halves[0], Halves[1]));
@@ -117,7 +118,7 @@ void ComposeRow(const Ipp8u* A, const Ipp8u* B, Ipp8u* D, int Bytes, TWeights W)
 __attribute__((target("avx2"))) void PremultiplyRowAvx2(Ipp8u* P, int Width) {
   int X = 0;
   const __m256i Zero = _mm256_setzero_si256();
-  const __m256i Half = _mm256_set1_epi16(128);
+  const __m256i Half = _mm256_set1_epi16(128), Scale257 = _mm256_set1_epi16(257);
   const __m256i AlphaLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,  //
                                            3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
   const __m256i AlphaHi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,  //
@@ -128,8 +129,7 @@ __attribute__((target("avx2"))) void PremultiplyRowAvx2(Ipp8u* P, int Width) {
     const __m256i Alphas[2] = {_mm256_shuffle_epi8(V, AlphaLo), _mm256_shuffle_epi8(V, AlphaHi)};
     __m256i Out[2];
     for (int H = 0; H < 2; ++H) {
-      __m256i T = _mm256_add_epi16(_mm256_mullo_epi16(Colours[H], Alphas[H]), Half);
-      T = _mm256_srli_epi16(_mm256_add_epi16(T, _mm256_srli_epi16(T, 8)), 8);
+      const __m256i T = _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(Colours[H], Alphas[H]), Half), Scale257);
       Out[H] = _mm256_blend_epi16(T, Colours[H], 0x88);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(P + 4 * X), _mm256_packus_epi16(Out[0], Out[1]));
