@@ -192,7 +192,7 @@ void EncodeSamplesTo(const float* samples, size_t count, SampleFormat format, ui
       break;
     case SampleFormat::Float32:
       if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, samples, count * 4);
+        if (count > 0) std::memcpy(p, samples, count * 4);  // an empty file has no sample pointer
         break;
       }
       for (size_t i = 0; i < count; ++i, p += 4) {
@@ -402,11 +402,6 @@ bool WriteWavFile(const std::string& path, const WavAudio& audio, std::string& e
     return false;
   }
   return true;
-}
-
-std::vector<float> ToStereo(WavAudio&& audio) {
-  if (audio.Channels == 2) return std::move(audio.Samples);
-  return ToStereo(static_cast<const WavAudio&>(audio));
 }
 
 std::vector<float> ToStereo(const WavAudio& audio) {

@@ -67,7 +67,5 @@ bool WriteWavFile(const std::string& path, const WavAudio& audio, std::string& e
 
 // Interleaved stereo frames of `audio`: a mono file is duplicated onto both channels.
 std::vector<float> ToStereo(const WavAudio& audio);
-// The same, taking a stereo file's samples over instead of copying them.
-std::vector<float> ToStereo(WavAudio&& audio);
 
 }  // namespace vpwav

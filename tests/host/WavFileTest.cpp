@@ -184,6 +184,17 @@ TEST(WavWrite, HeaderAndPiecesMakeTheSameFileAndReadBackInPieces) {
   }
 }
 
+// A file without frames has no sample storage at all; every format writes just the header.
+TEST(WavWrite, EmptyAudioWritesAHeaderOnlyFile) {
+  for (SampleFormat format : {SampleFormat::Int16, SampleFormat::Int24, SampleFormat::Float32}) {
+    WavAudio audio;
+    audio.Format = format;
+    WavAudio back = RoundTrip(audio);
+    EXPECT_EQ(back.FrameCount(), 0u);
+    EXPECT_EQ(back.Format, format);
+  }
+}
+
 TEST(WavWrite, FloatKeepsValuesBeyondFullScale) {
   WavAudio audio;
   audio.Samples = {2.5f, -4.0f, INFINITY, 1e-40f};
