@@ -15,21 +15,29 @@ namespace {
 
 using namespace ippsbench;
 
-// One 64-byte aligned arena: A, B, Dst, Ints (Len elements each), then Bytes (8 * Len bytes),
-// back to back, so the routines and their memcpy/memset bounds run on the same memory.
+// One 64-byte aligned arena: A, B, Dst, Ints (Len elements each), Bytes (8 * Len bytes), Signs, so
+// the routines and their memcpy/memset bounds run on the same memory. The regions are set apart
+// by different odd numbers of cache lines: at distances of a multiple of 4 KiB a load and an
+// earlier store look alike to the processor and wait for each other.
 struct TBuffers {
-  explicit TBuffers(int Len) : Len(Len), Arena(size_t(Len) * 24 + 64) {
+  explicit TBuffers(int Len) : Len(Len), Arena(size_t(Len) * 28 + 64 * 36) {
     uint8_t* Base = Arena.data() + ((64 - (reinterpret_cast<uintptr_t>(Arena.data()) & 63)) & 63);
+    // The start of the region after one of Len 4-byte elements, Lines cache lines further.
+    auto After = [Len](void* Region, int Lines) {
+      return static_cast<uint8_t*>(Region) + size_t(Len) * 4 + 64 * size_t(Lines);
+    };
     A = {reinterpret_cast<float*>(Base), size_t(Len)};
-    B = {A.data() + Len, size_t(Len)};
-    Dst = {B.data() + Len, size_t(Len)};
-    Ints = {reinterpret_cast<int32_t*>(Dst.data() + Len), size_t(Len)};
-    Bytes = {reinterpret_cast<uint8_t*>(Ints.data() + Len), size_t(Len) * 8};
+    B = {reinterpret_cast<float*>(After(A.data(), 1)), size_t(Len)};
+    Dst = {reinterpret_cast<float*>(After(B.data(), 3)), size_t(Len)};
+    Ints = {reinterpret_cast<int32_t*>(After(Dst.data(), 5)), size_t(Len)};
+    Bytes = {After(Ints.data(), 7), size_t(Len) * 8};
+    Signs = {reinterpret_cast<float*>(Bytes.data() + Bytes.size() + 64 * 9), size_t(Len)};
     for (int K = 0; K < Len; ++K) {
       A[size_t(K)] = float(K % 1000) * 0.01f - 5.0f;
       B[size_t(K)] = float(K % 77) * 0.5f + 0.25f;
       Dst[size_t(K)] = 1.0f;
       Ints[size_t(K)] = K * 7 - 1000;
+      Signs[size_t(K)] = K % 3 == 0 ? -1.0f : 1.0f;
     }
     std::memset(Bytes.data(), 3, Bytes.size());
   }
@@ -38,6 +46,8 @@ struct TBuffers {
   std::span<float> A, B, Dst;
   std::span<int32_t> Ints;
   std::span<uint8_t> Bytes;
+  // +-1: an in-place product repeated many times keeps normal magnitudes (no denormal slow path).
+  std::span<float> Signs;
 };
 
 enum class TFamily { Memory, Arithmetic, Math };
@@ -80,8 +90,8 @@ std::vector<TRoutine> Routines() {
        [](TBuffers& T, int N) { ScalarSubCRev(T.Dst.data(), 2.0f, T.Dst.data(), N); }},
       {"ippsMul_32f", TFamily::Arithmetic, 12, [](TBuffers& T, int N) { ippsMul_32f(T.A.data(), T.B.data(), T.Dst.data(), N); },
        [](TBuffers& T, int N) { ScalarMul(T.A.data(), T.B.data(), T.Dst.data(), N); }},
-      {"ippsMul_32f_I", TFamily::Arithmetic, 12, [](TBuffers& T, int N) { ippsMul_32f_I(T.B.data(), T.Dst.data(), N); },
-       [](TBuffers& T, int N) { ScalarMul(T.B.data(), T.Dst.data(), T.Dst.data(), N); }},
+      {"ippsMul_32f_I", TFamily::Arithmetic, 12, [](TBuffers& T, int N) { ippsMul_32f_I(T.Signs.data(), T.Dst.data(), N); },
+       [](TBuffers& T, int N) { ScalarMul(T.Signs.data(), T.Dst.data(), T.Dst.data(), N); }},
       {"ippsMulC_32f", TFamily::Arithmetic, 8, [](TBuffers& T, int N) { ippsMulC_32f(T.A.data(), 0.5f, T.Dst.data(), N); },
        [](TBuffers& T, int N) { ScalarMulC(T.A.data(), 0.5f, T.Dst.data(), N); }},
       {"ippsMulC_32f_I", TFamily::Arithmetic, 8, [](TBuffers& T, int N) { ippsMulC_32f_I(1.0f, T.Dst.data(), N); },

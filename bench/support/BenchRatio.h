@@ -30,7 +30,7 @@ double MinSeconds(Fn&& fn, int repeats = 200) {
 // above the clock's resolution and its own cost), after each body ran untimed for WarmUpSeconds
 // (caches, page faults, the processor's clock and power state).
 struct TSteadyOptions {
-  int Rounds = 15;
+  int Rounds = 25;
   double SampleSeconds = 200e-6;
   double WarmUpSeconds = 5e-3;
 };
