@@ -540,9 +540,9 @@ TEST(DIBAlphaDraw, VectorFormsMatchTheRulesByteForByte) {
     return static_cast<uint8_t>(Seed >> 23);
   };
   const dibkernels::TAlphaDrawForm Forms[] = {dibkernels::TAlphaDrawForm::Scalar, dibkernels::TAlphaDrawForm::Sse2,
-                                              dibkernels::TAlphaDrawForm::Avx2};
+                                              dibkernels::TAlphaDrawForm::Avx2, dibkernels::TAlphaDrawForm::Avx512};
   for (int32_t Padding : {0, 8})
-  for (int32_t Width : {1, 3, 5, 12, 29}) {
+  for (int32_t Width : {1, 3, 5, 12, 29, 45}) {
     const int32_t Height = 2, Stride = 4 * Width + Padding;
     std::vector<uint8_t> Src(static_cast<size_t>(Stride) * Height - Padding), Before(Src.size());
     for (int32_t Alpha = -260; Alpha <= 260; ++Alpha) {

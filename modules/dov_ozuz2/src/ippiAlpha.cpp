@@ -159,6 +159,14 @@ __attribute__((target("avx2"))) void ComposeRowAvx2(const Ipp8u* A, const Ipp8u*
   ComposeRow(A + K, B + K, D + K, Bytes - K, W);
 }
 
+// GCC 12's AVX-512 headers pass a deliberately undefined value as the unused source of their
+// masked forms, which its own uninitialised-value check then reports at every use.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 // The AVX-512 forms: the same arithmetic on 64 bytes. Unpacking and packing again work within
 // 128-bit quarters, so the byte order comes back unchanged and the bytes equal the forms above.
 __attribute__((target("avx512bw"))) void PremultiplyRowAvx512(Ipp8u* P, int Width) {
@@ -205,6 +213,10 @@ __attribute__((target("avx512bw"))) void ComposeRowAvx512(const Ipp8u* A, const 
   }
   ComposeRowAvx2(A + K, B + K, D + K, Bytes - K, W);
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 IppStatus AlphaCompConstant(const Ipp8u* pSrc1, int src1Step, Ipp8u alpha1, const Ipp8u* pSrc2, int src2Step,
                             Ipp8u alpha2, Ipp8u* pDst, int dstStep, IppiSize roiSize, IppiAlphaType alphaType,
