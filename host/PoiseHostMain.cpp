@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CallTrace.h"
@@ -214,6 +216,32 @@ class BlockRenderer {
   DWORD lastPump_ = GetTickCount();
 };
 
+// A whole file read on a second thread (file reading only, no window or plug-in call there);
+// Take waits for it and hands over the bytes or the error.
+class BackgroundRead {
+ public:
+  BackgroundRead(std::string path, size_t maxBytes)
+      : thread_([this, path = std::move(path), maxBytes] { ok_ = ReadWholeFile(path, maxBytes, bytes_, error_); }) {}
+  ~BackgroundRead() {
+    if (thread_.joinable()) thread_.join();
+  }
+  BackgroundRead(const BackgroundRead&) = delete;
+  BackgroundRead& operator=(const BackgroundRead&) = delete;
+
+  bool Take(std::vector<uint8_t>& bytes, std::string& error) {
+    thread_.join();
+    bytes = std::move(bytes_);
+    error = error_;
+    return ok_;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::string error_;
+  bool ok_ = false;
+  std::thread thread_;  // last: it starts once the members above exist
+};
+
 // What one render did: the levels of the rendered samples and the timing.
 struct RenderResult {
   uint64_t Frames = 0;
@@ -227,8 +255,17 @@ struct RenderResult {
 RenderResult RenderFile(const HostOptions& options, CallTrace* tracing, CallTrace& trace, bool showProgress) {
   const double started = Now();
   std::string error;
+  // The input is read while the plug-in loads; a bad input is still reported before a bad plug-in.
+  BackgroundRead reading(ToHostPath(options.InputPath), size_t(vpwav::kMaxWavFileBytes));
+  std::optional<Session> session;
+  std::optional<BadInput> loadError;
+  try {
+    session.emplace(options.PluginPath, tracing);
+  } catch (BadInput& bad) {
+    loadError = std::move(bad);
+  }
   std::vector<uint8_t> image;
-  if (!ReadWholeFile(ToHostPath(options.InputPath), size_t(vpwav::kMaxWavFileBytes), image, error)) Fail(error);
+  if (!reading.Take(image, error)) Fail(error);
   vpwav::WavLayout input;
   if (!vpwav::LocateWav(image.data(), image.size(), input, error)) Fail(ToHostPath(options.InputPath) + ": " + error);
   std::vector<uint8_t> stateIn;
@@ -236,13 +273,13 @@ RenderResult RenderFile(const HostOptions& options, CallTrace* tracing, CallTrac
     Fail(error);
   std::vector<uint8_t> header;
   if (!vpwav::EncodeWavHeader(input.SampleRate, 2, options.OutputFormat, input.Frames, header, error)) Fail(error);
+  if (loadError) throw *loadError;
 
-  Session session(options.PluginPath, tracing);
-  PlugInstance& plug = *session.Plug;
+  PlugInstance& plug = *session->Plug;
   for (const ParamSetting& param : options.Params) {
-    if (param.Index >= session.ParamCount())
+    if (param.Index >= session->ParamCount())
       Fail("parameter " + std::to_string(param.Index) + " does not exist; the plug-in has " +
-           std::to_string(session.ParamCount()));
+           std::to_string(session->ParamCount()));
   }
 
   const int32_t rate = options.SampleRate ? *options.SampleRate : int32_t(input.SampleRate);
@@ -283,7 +320,7 @@ RenderResult RenderFile(const HostOptions& options, CallTrace* tracing, CallTrac
     stateFile = std::make_unique<PendingFile>(ToHostPath(options.StateOut));
     if (!stateFile->Write(plug.SaveState(), error)) Fail(error);
   }
-  session.Plug.reset();
+  session->Plug.reset();
   if (tracing) trace.Flush();
   if (!outFile.Commit(error)) Fail(error);
   if (stateFile && !stateFile->Commit(error)) Fail(error);
