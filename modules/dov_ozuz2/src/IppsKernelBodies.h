@@ -184,12 +184,24 @@ void ConvertTruncKernel(const float* Src, int32_t* Dst, int Len, float Scale) {
   ConvertSaturated(Src, Dst, Len, Scale, [](F Y) { return V::ToIntTrunc(Y); });
 }
 
+// Two runs of indices, one for the even and one for the odd vectors, so that the two index
+// additions of a step do not wait for each other.
 void VectorSlopeKernel(float* Dst, int Len, double Offset, double Slope) {
+  typename V::TSlopeRun Even(Offset, Slope, 0.0, 2.0 * V::Lanes), Odd(Offset, Slope, V::Lanes, 2.0 * V::Lanes);
   int K = 0;
-  for (; K + V::Lanes <= Len; K += V::Lanes) V::Store(Dst + K, V::Slope(Offset, Slope, K));
+  for (; K + 2 * V::Lanes <= Len; K += 2 * V::Lanes) {
+    V::Store(Dst + K, Even.Next());
+    V::Store(Dst + K + V::Lanes, Odd.Next());
+  }
+  typename V::TSlopeRun* Run = &Even;
+  if (K + V::Lanes <= Len) {
+    V::Store(Dst + K, Even.Next());
+    K += V::Lanes;
+    Run = &Odd;
+  }
   if (K < Len) {
     alignas(32) float Block[V::Lanes];
-    V::Store(Block, V::Slope(Offset, Slope, K));
+    V::Store(Block, Run->Next());
     CopyElements(Block, Dst + K, Len - K);
   }
 }
