@@ -541,27 +541,28 @@ TEST(DIBAlphaDraw, VectorFormsMatchTheRulesByteForByte) {
   };
   const dibkernels::TAlphaDrawForm Forms[] = {dibkernels::TAlphaDrawForm::Scalar, dibkernels::TAlphaDrawForm::Sse2,
                                               dibkernels::TAlphaDrawForm::Avx2, dibkernels::TAlphaDrawForm::Avx512};
-  for (int32_t Padding : {0, 8})
-  for (int32_t Width : {1, 3, 5, 12, 29, 45}) {
-    const int32_t Height = 2, Stride = 4 * Width + Padding;
-    std::vector<uint8_t> Src(static_cast<size_t>(Stride) * Height - Padding), Before(Src.size());
-    for (int32_t Alpha = -260; Alpha <= 260; ++Alpha) {
-      for (uint8_t& B : Src) B = Next();
-      for (uint8_t& B : Before) B = Next();
-      // Some fully opaque and fully transparent source pixels, where the rules have their edges.
-      Src[3] = 255;
-      Src[Src.size() - 1] = 0;
-      std::vector<uint8_t> Want = Before;
-      for (int32_t Y = 0; Y < Height; ++Y)
-        for (int32_t X = 0; X < Width; ++X) {
-          const size_t P = static_cast<size_t>(Y) * Stride + 4 * X;
-          RefAlphaDraw(&Src[P], &Want[P], Alpha);
+  for (int32_t Padding : {0, 8}) {
+    for (int32_t Width : {1, 3, 5, 12, 29, 45}) {
+      const int32_t Height = 2, Stride = 4 * Width + Padding;
+      std::vector<uint8_t> Src(static_cast<size_t>(Stride) * Height - Padding), Before(Src.size());
+      for (int32_t Alpha = -260; Alpha <= 260; ++Alpha) {
+        for (uint8_t& B : Src) B = Next();
+        for (uint8_t& B : Before) B = Next();
+        // Some fully opaque and fully transparent source pixels, where the rules have their edges.
+        Src[3] = 255;
+        Src[Src.size() - 1] = 0;
+        std::vector<uint8_t> Want = Before;
+        for (int32_t Y = 0; Y < Height; ++Y)
+          for (int32_t X = 0; X < Width; ++X) {
+            const size_t P = static_cast<size_t>(Y) * Stride + 4 * X;
+            RefAlphaDraw(&Src[P], &Want[P], Alpha);
+          }
+        for (auto Form : Forms) {
+          std::vector<uint8_t> Dst = Before;
+          dibkernels::AlphaDraw32With(Form, Src.data(), Stride, Dst.data(), Stride, Width, Height, Alpha);
+          ASSERT_EQ(Dst, Want) << "form " << int(Form) << " width " << Width << " padding " << Padding << " alpha "
+                               << Alpha;
         }
-      for (auto Form : Forms) {
-        std::vector<uint8_t> Dst = Before;
-        dibkernels::AlphaDraw32With(Form, Src.data(), Stride, Dst.data(), Stride, Width, Height, Alpha);
-        ASSERT_EQ(Dst, Want) << "form " << int(Form) << " width " << Width << " padding " << Padding << " alpha "
-                             << Alpha;
       }
     }
   }
