@@ -113,9 +113,18 @@ TEST(IppiCopy, ManagedNonTemporalCopyOfALargeImageEqualsPlainCopy) {
   EXPECT_EQ(Dst[4], 0xEE);
 }
 
-TEST(IppiCopy, SetFillsEveryPixelAndNothingElse) {
+class IppiSetForms : public ippstest::FormTest {};
+INSTANTIATE_TEST_SUITE_P(Forms, IppiSetForms, testing::Values(ippstest::TForm::Baseline, ippstest::TForm::Best),
+                         ippstest::FormName);
+
+TEST_P(IppiSetForms, SetFillsEveryPixelAndNothingElse) {
   const Ipp8u Value[3] = {0x12, 0xFE, 0x80};
-  for (const TGeometry& G : Geometries()) {
+  std::vector<TGeometry> Shapes = Geometries();
+  Shapes.push_back({100, 3, 0, 0});  // one long run of 900 bytes: whole 96-byte steps and a tail
+  Shapes.push_back({64, 2, 5, 1});   // rows of 192 bytes: whole steps only
+  Shapes.push_back({349526, 1, 0, 0});  // a row just over 1 MiB: filled block, copies, a part copy
+  Shapes.push_back({400000, 2, 7, 3});  // two padded rows of 1.2 MB
+  for (const TGeometry& G : Shapes) {
     SCOPED_TRACE(ippitest::GeometryName(G));
     TImage Dst(G, 3);
     const auto Before = Dst.Bytes();

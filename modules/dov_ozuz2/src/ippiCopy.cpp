@@ -3,6 +3,7 @@
 // work on 32-bit words or, with AVX2, on byte shuffles. Pixels are stored little-endian.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -176,13 +177,35 @@ void FillPatternRow(const Ipp8u* Pattern, Ipp8u* D, size_t Bytes) {
   std::memcpy(D + K, Pattern, Bytes - K);
 }
 
-__attribute__((target("avx2"))) void FillPatternRowAvx2(const Ipp8u* Pattern, Ipp8u* D, size_t Bytes) {
-  __m256i P[3];
-  for (int V = 0; V < 3; ++V) P[V] = _mm256_load_si256(reinterpret_cast<const __m256i*>(Pattern + 32 * V));
+// The AVX2 form builds its three 32-byte vectors from the pixel in registers (byte k of the
+// 96-byte run is value[k % 3]; the vectors start at k = 0, 32 and 64), so a small fill does not
+// wait for a pattern just written to memory.
+__attribute__((target("avx2"))) void FillPixelsRowAvx2(const Ipp8u Value[3], Ipp8u* D, size_t Bytes) {
+  const __m256i Pixel = _mm256_set1_epi32(int(uint32_t(Value[0]) | uint32_t(Value[1]) << 8 | uint32_t(Value[2]) << 16));
+  const __m256i P[3] = {_mm256_shuffle_epi8(Pixel, _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1)),
+                        _mm256_shuffle_epi8(Pixel, _mm256_setr_epi8(2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0)),
+                        _mm256_shuffle_epi8(Pixel, _mm256_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2))};
   size_t K = 0;
   for (; K + 96 <= Bytes; K += 96)
     for (int V = 0; V < 3; ++V) _mm256_storeu_si256(reinterpret_cast<__m256i*>(D + K + 32 * V), P[V]);
-  std::memcpy(D + K, Pattern, Bytes - K);
+  if (K < Bytes) {
+    alignas(32) Ipp8u Tail[96];
+    for (int V = 0; V < 3; ++V) _mm256_store_si256(reinterpret_cast<__m256i*>(Tail + 32 * V), P[V]);
+    std::memcpy(D + K, Tail, Bytes - K);
+  }
+}
+
+// A row beyond the second-level cache: its first 64 KiB (a whole number of 96-byte patterns) by
+// vector stores, then copies of that block by the C library, whose copy writes whole lines
+// without reading them first as vector stores must.
+void FillLongRow(const Ipp8u Value[3], Ipp8u* D, size_t Bytes) {
+  constexpr size_t Block = 96 * 682, LongRow = size_t(1) << 20;
+  if (Bytes < LongRow) {
+    FillPixelsRowAvx2(Value, D, Bytes);
+    return;
+  }
+  FillPixelsRowAvx2(Value, D, Block);
+  for (size_t K = Block; K < Bytes; K += Block) std::memcpy(D + K, D, std::min(Block, Bytes - K));
 }
 
 // Rows of both images without padding make one long row: fewer, longer calls of a row loop.
@@ -200,18 +223,20 @@ TRowRun RowRun(IppiSize Roi, int SrcStep, int SrcPixelBytes, int DstStep, int Ds
 
 IppStatus DOV_IPPAPI ippiSet_8u_C3R(const Ipp8u value[3], Ipp8u* pDst, int dstStep, IppiSize roiSize) {
   if (const IppStatus S = CheckImage(roiSize, {dstStep}, value, pDst)) return S;
-  // 96 bytes hold a whole number of pixels and of 16- and 32-byte vectors.
-  // Four pixels (12 bytes) by bytes, then eight copies of those of a fixed size, which the
-  // compiler turns into moves (a small fill pays no library calls for its pattern).
-  alignas(32) Ipp8u Pattern[96];
-  for (int K = 0; K < 12; ++K) Pattern[K] = value[K % 3];
-  for (int K = 12; K < 96; K += 12) std::memcpy(Pattern + K, Pattern, 12);
   // Rows without padding are one long row.
   size_t Bytes = size_t(roiSize.width) * 3;
   int Rows = roiSize.height;
   if (size_t(dstStep) == Bytes) Bytes *= size_t(Rows), Rows = 1;
-  const auto Fill = HasAVX2() ? FillPatternRowAvx2 : FillPatternRow;
-  for (int Y = 0; Y < Rows; ++Y) Fill(Pattern, Row(pDst, dstStep, Y), Bytes);
+  if (HasAVX2()) {
+    for (int Y = 0; Y < Rows; ++Y) FillLongRow(value, Row(pDst, dstStep, Y), Bytes);
+    return ippStsNoErr;
+  }
+  // 96 bytes hold a whole number of pixels and of 16- and 32-byte vectors. Four pixels (12 bytes)
+  // by bytes, then seven copies of those of a fixed size, which the compiler turns into moves.
+  alignas(32) Ipp8u Pattern[96];
+  for (int K = 0; K < 12; ++K) Pattern[K] = value[K % 3];
+  for (int K = 12; K < 96; K += 12) std::memcpy(Pattern + K, Pattern, 12);
+  for (int Y = 0; Y < Rows; ++Y) FillPatternRow(Pattern, Row(pDst, dstStep, Y), Bytes);
   return ippStsNoErr;
 }
 
