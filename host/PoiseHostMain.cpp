@@ -397,7 +397,7 @@ std::string TempFolder() {
 }
 
 // `poisehost render` of a long file against a plain read and write of the same bytes by this
-// host (the render writes 16-bit output, so both move the same bytes), the minimum of five of
+// host (the render writes 16-bit output, so both move the same bytes), the minimum of seven of
 // each, alternated.
 void RunRenderBench(const std::string& pluginPath) {
   const std::string stem = TempFolder() + "poisehost-bench-" + std::to_string(GetCurrentProcessId());
@@ -417,7 +417,7 @@ void RunRenderBench(const std::string& pluginPath) {
   }
   CallTrace silent([](const std::string&) {});
   double bestRender = 1e30, bestCopy = 1e30;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 7; ++round) {
     bestRender = std::min(bestRender, RenderFile(options, nullptr, silent, false).WallSeconds);
     const double t0 = Now();
     std::vector<uint8_t> bytes;
