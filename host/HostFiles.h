@@ -24,7 +24,12 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
 
   const std::string& TempPath() const { return temp_; }
-  bool Write(const std::vector<uint8_t>& bytes, std::string& error);
+  bool Write(const std::vector<uint8_t>& bytes, std::string& error);  // Open, Append, Close
+  // The temporary file written in pieces: Open, any number of Append, Close, then Commit. A
+  // failed step deletes the temporary file and sets `error`.
+  bool Open(std::string& error);
+  bool Append(const uint8_t* bytes, size_t size, std::string& error);
+  bool Close(std::string& error);
   bool Commit(std::string& error);
 
   // Deletes every uncommitted temporary file; safe to call from a crash handler.
@@ -34,6 +39,10 @@ class PendingFile {
   std::string target_;
   std::string temp_;
   bool committed_ = false;
+  void* handle_ = nullptr;  // the open temporary file between Open and Close
+  int slot_ = -1;           // its entry in the crash handler's list
+
+  void Abandon(std::string& error);
 };
 
 std::wstring WidePath(const std::string& path);

@@ -11,16 +11,23 @@ namespace {
 constexpr int kMaxPending = 8;
 wchar_t g_pending[kMaxPending][MAX_PATH * 2];
 bool g_pendingUsed[kMaxPending];
+// The handle of a file still being written: closed first, or it could not be deleted.
+HANDLE g_pendingHandle[kMaxPending];
 
-int RegisterPending(const std::wstring& path) {
+int RegisterPending(const std::wstring& path, HANDLE open) {
   for (int i = 0; i < kMaxPending; ++i) {
     if (!g_pendingUsed[i] && path.size() < MAX_PATH * 2) {
       wcscpy(g_pending[i], path.c_str());
+      g_pendingHandle[i] = open;
       g_pendingUsed[i] = true;
       return i;
     }
   }
   return -1;
+}
+
+void ForgetPendingHandle(int slot) {
+  if (slot >= 0) g_pendingHandle[slot] = nullptr;
 }
 
 void UnregisterPending(int slot) {
@@ -88,33 +95,60 @@ PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
 }
 
 PendingFile::~PendingFile() {
+  ForgetPendingHandle(slot_);
+  if (handle_) CloseHandle(handle_);
   if (!committed_) DeleteFileW(WidePath(temp_).c_str());
 }
 
-bool PendingFile::Write(const std::vector<uint8_t>& bytes, std::string& error) {
+bool PendingFile::Open(std::string& error) {
   std::wstring wide = WidePath(temp_);
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = "cannot write " + target_;
     return false;
   }
-  int slot = RegisterPending(wide);
+  handle_ = file;
+  slot_ = RegisterPending(wide, file);
+  return true;
+}
+
+bool PendingFile::Append(const uint8_t* bytes, size_t size, std::string& error) {
+  bool ok = handle_ != nullptr;
   size_t written = 0;
-  bool ok = true;
-  while (ok && written < bytes.size()) {
-    DWORD chunk = DWORD(std::min<size_t>(bytes.size() - written, 1u << 24));
+  while (ok && written < size) {
+    DWORD chunk = DWORD(std::min<size_t>(size - written, 1u << 24));
     DWORD done = 0;
-    ok = WriteFile(file, bytes.data() + written, chunk, &done, nullptr) && done == chunk;
+    ok = WriteFile(handle_, bytes + written, chunk, &done, nullptr) && done == chunk;
     written += done;
   }
-  ok = CloseHandle(file) && ok;
-  if (!ok) {
-    DeleteFileW(wide.c_str());
-    UnregisterPending(slot);
+  if (!ok) Abandon(error);
+  return ok;
+}
+
+bool PendingFile::Close(std::string& error) {
+  if (!handle_) {
     error = "cannot write " + target_;
     return false;
   }
-  return true;
+  ForgetPendingHandle(slot_);
+  const bool ok = CloseHandle(handle_) != 0;
+  handle_ = nullptr;
+  if (!ok) Abandon(error);
+  return ok;
+}
+
+void PendingFile::Abandon(std::string& error) {
+  ForgetPendingHandle(slot_);
+  if (handle_) CloseHandle(handle_);
+  handle_ = nullptr;
+  DeleteFileW(WidePath(temp_).c_str());
+  if (slot_ >= 0) UnregisterPending(slot_);
+  slot_ = -1;
+  error = "cannot write " + target_;
+}
+
+bool PendingFile::Write(const std::vector<uint8_t>& bytes, std::string& error) {
+  return Open(error) && Append(bytes.data(), bytes.size(), error) && Close(error);
 }
 
 bool PendingFile::Commit(std::string& error) {
@@ -132,6 +166,8 @@ bool PendingFile::Commit(std::string& error) {
 void PendingFile::DiscardAll() {
   for (int i = 0; i < kMaxPending; ++i) {
     if (g_pendingUsed[i]) {
+      if (g_pendingHandle[i]) CloseHandle(g_pendingHandle[i]);
+      g_pendingHandle[i] = nullptr;
       DeleteFileW(g_pending[i]);
       g_pendingUsed[i] = false;
     }

@@ -4,10 +4,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CallTrace.h"
@@ -129,10 +132,22 @@ int RunInfo(const HostOptions& options) {
   return 0;
 }
 
-// Progress on a terminal for renders that take a while; silent when stderr is a file or pipe.
+double Now() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return double(f.QuadPart);
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return double(t.QuadPart) / frequency;
+}
+
+// Progress on a terminal for renders that take a while: one percentage line on stderr, updated
+// in place and cleared at the end; silent when stderr is a file or pipe.
 class Progress {
  public:
-  explicit Progress(size_t total) : total_(total), enabled_(StderrIsTerminal() && total > 0) {}
+  Progress(size_t total, bool enabled) : total_(total), enabled_(enabled && total > 0) {}
   ~Progress() {
     if (shown_) std::fputs("\r                    \r", stderr);
   }
@@ -155,44 +170,116 @@ class Progress {
   DWORD start_ = GetTickCount();
 };
 
-std::vector<float> RenderAll(PlugInstance& plug, CallTrace* trace, const std::vector<float>& input, int32_t blockFrames) {
-  const size_t frames = input.size() / 2;
-  std::vector<float> output(input.size());
-  std::vector<float> block(size_t(blockFrames) * 2);
-  Progress progress(frames);
-  for (size_t done = 0; done < frames;) {
-    const int32_t n = int32_t(std::min<size_t>(size_t(blockFrames), frames - done));
-    std::copy_n(input.begin() + ptrdiff_t(done * 2), size_t(n) * 2, block.begin());
-    if (trace) trace->BeginGroup();
-    plug.RenderEffect(block.data(), block.data(), n);
-    PumpMessages();
-    if (trace) trace->EndGroup();
-    std::copy_n(block.begin(), size_t(n) * 2, output.begin() + ptrdiff_t(done * 2));
-    done += size_t(n);
-    progress.Update(done);
-  }
-  return output;
+// The thread's messages (the plug-in's timers and posted work) are dispatched at this interval
+// during a render and once after it: a pump per block costs a server round trip under Wine.
+constexpr DWORD kPumpIntervalMs = 20;
+
+// Frames decoded, rendered and encoded per piece of the file: a whole number of blocks (so the
+// plug-in sees the same blocks as from one buffer) of about 64 Ki frames, which stays in cache.
+size_t PieceFrames(int32_t blockFrames) {
+  constexpr size_t kTargetFrames = size_t(1) << 16;
+  const size_t block = size_t(blockFrames);
+  return block >= kTargetFrames ? block : kTargetFrames / block * block;
 }
 
-int RunRender(const HostOptions& options) {
+// Renders interleaved stereo samples in place, block by block through one block buffer (the
+// plug-in sees a buffer of exactly the block's frames, as from a real host), pumping the
+// thread's messages every kPumpIntervalMs.
+class BlockRenderer {
+ public:
+  BlockRenderer(PlugInstance& plug, CallTrace* trace, int32_t blockFrames)
+      : plug_(plug), trace_(trace), blockFrames_(blockFrames), block_(size_t(blockFrames) * 2) {}
+
+  void Render(float* samples, size_t frames) {
+    for (size_t done = 0; done < frames;) {
+      const int32_t n = int32_t(std::min<size_t>(size_t(blockFrames_), frames - done));
+      float* at = samples + done * 2;
+      std::copy_n(at, size_t(n) * 2, block_.begin());
+      if (trace_) trace_->BeginGroup();
+      plug_.RenderEffect(block_.data(), block_.data(), n);
+      const DWORD now = GetTickCount();
+      if (now - lastPump_ >= kPumpIntervalMs) {
+        PumpMessages();
+        lastPump_ = now;
+      }
+      if (trace_) trace_->EndGroup();
+      std::copy_n(block_.begin(), size_t(n) * 2, at);
+      done += size_t(n);
+    }
+  }
+
+ private:
+  PlugInstance& plug_;
+  CallTrace* trace_;
+  int32_t blockFrames_;
+  std::vector<float> block_;
+  DWORD lastPump_ = GetTickCount();
+};
+
+// A whole file read on a second thread (file reading only, no window or plug-in call there);
+// Take waits for it and hands over the bytes or the error.
+class BackgroundRead {
+ public:
+  BackgroundRead(std::string path, size_t maxBytes)
+      : thread_([this, path = std::move(path), maxBytes] { ok_ = ReadWholeFile(path, maxBytes, bytes_, error_); }) {}
+  ~BackgroundRead() {
+    if (thread_.joinable()) thread_.join();
+  }
+  BackgroundRead(const BackgroundRead&) = delete;
+  BackgroundRead& operator=(const BackgroundRead&) = delete;
+
+  bool Take(std::vector<uint8_t>& bytes, std::string& error) {
+    thread_.join();
+    bytes = std::move(bytes_);
+    error = error_;
+    return ok_;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::string error_;
+  bool ok_ = false;
+  std::thread thread_;  // last: it starts once the members above exist
+};
+
+// What one render did: the levels of the rendered samples and the timing.
+struct RenderResult {
+  uint64_t Frames = 0;
+  ChannelLevel Levels[2];
+  double AudioSeconds = 0;
+  double WallSeconds = 0;  // reading, rendering and writing
+};
+
+// One render of a file: the input is read whole in one call, then decoded, rendered, encoded and
+// appended to the output piece by piece, so the samples never exist as one large float array.
+RenderResult RenderFile(const HostOptions& options, CallTrace* tracing, CallTrace& trace, bool showProgress) {
+  const double started = Now();
   std::string error;
-  vpwav::WavAudio input;
-  if (!vpwav::ReadWavFile(ToHostPath(options.InputPath), input, error)) Fail(error);
+  // The input is read while the plug-in loads; a bad input is still reported before a bad plug-in.
+  BackgroundRead reading(ToHostPath(options.InputPath), size_t(vpwav::kMaxWavFileBytes));
+  std::optional<Session> session;
+  std::optional<BadInput> loadError;
+  try {
+    session.emplace(options.PluginPath, tracing);
+  } catch (BadInput& bad) {
+    loadError = std::move(bad);
+  }
+  std::vector<uint8_t> image;
+  if (!reading.Take(image, error)) Fail(error);
+  vpwav::WavLayout input;
+  if (!vpwav::LocateWav(image.data(), image.size(), input, error)) Fail(ToHostPath(options.InputPath) + ": " + error);
   std::vector<uint8_t> stateIn;
   if (!options.StateIn.empty() && !ReadWholeFile(ToHostPath(options.StateIn), kMaxStateFileBytes, stateIn, error))
     Fail(error);
+  std::vector<uint8_t> header;
+  if (!vpwav::EncodeWavHeader(input.SampleRate, 2, options.OutputFormat, input.Frames, header, error)) Fail(error);
+  if (loadError) throw *loadError;
 
-  CallTrace trace([](const std::string& line) { PrintLine(line); });
-  CallTrace* tracing = (options.Trace || options.TraceSummary) ? &trace : nullptr;
-  if (options.TraceSummary && !options.Trace) trace = CallTrace([](const std::string&) {});
-  g_trace = tracing;
-
-  Session session(options.PluginPath, tracing);
-  PlugInstance& plug = *session.Plug;
+  PlugInstance& plug = *session->Plug;
   for (const ParamSetting& param : options.Params) {
-    if (param.Index >= session.ParamCount())
+    if (param.Index >= session->ParamCount())
       Fail("parameter " + std::to_string(param.Index) + " does not exist; the plug-in has " +
-           std::to_string(session.ParamCount()));
+           std::to_string(session->ParamCount()));
   }
 
   const int32_t rate = options.SampleRate ? *options.SampleRate : int32_t(input.SampleRate);
@@ -202,34 +289,71 @@ int RunRender(const HostOptions& options) {
     plug.AccessParameter(param.Index, param.Value, pfSet | (options.Normalized ? pfNormalized : 0));
   if (options.Reset) plug.HandleMessage(pmReset, 0, 0);
 
-  vpwav::WavAudio output;
-  output.SampleRate = input.SampleRate;
-  output.Channels = 2;
-  output.Format = options.OutputFormat;
-  output.Samples = RenderAll(plug, tracing, vpwav::ToStereo(input), options.BlockFrames);
-
-  std::vector<uint8_t> image;
-  if (!vpwav::EncodeWav(output, image, error)) Fail(error);
   PendingFile outFile(ToHostPath(options.OutputPath));
-  if (!outFile.Write(image, error)) Fail(error);
+  if (!outFile.Open(error) || !outFile.Append(header.data(), header.size(), error)) Fail(error);
+  const size_t pieceFrames = PieceFrames(options.BlockFrames);
+  const size_t sampleBytes = size_t(vpwav::BytesPerSample(options.OutputFormat));
+  std::vector<float> samples(pieceFrames * 2);
+  std::vector<uint8_t> encoded(pieceFrames * 2 * sampleBytes);
+  BlockRenderer renderer(plug, tracing, options.BlockFrames);
+  vphost::LevelMeter meters[2];
+  {
+    Progress progress(size_t(input.Frames), showProgress);
+    for (uint64_t done = 0; done < input.Frames;) {
+      const size_t n = size_t(std::min<uint64_t>(pieceFrames, input.Frames - done));
+      vpwav::DecodeStereo(input, done, n, samples.data());
+      renderer.Render(samples.data(), n);
+      vphost::LevelMeter::AddStereo(samples.data(), n, meters[0], meters[1]);
+      vpwav::EncodeSamples(samples.data(), n * 2, options.OutputFormat, encoded.data());
+      if (!outFile.Append(encoded.data(), n * 2 * sampleBytes, error)) Fail(error);
+      done += n;
+      progress.Update(size_t(done));
+    }
+  }
+  PumpMessages();
+  const uint8_t pad = 0;
+  if ((input.Frames * 2 * sampleBytes) & 1 && !outFile.Append(&pad, 1, error)) Fail(error);
+  if (!outFile.Close(error)) Fail(error);
+
   std::unique_ptr<PendingFile> stateFile;
   if (!options.StateOut.empty()) {
     stateFile = std::make_unique<PendingFile>(ToHostPath(options.StateOut));
     if (!stateFile->Write(plug.SaveState(), error)) Fail(error);
   }
-  session.Plug.reset();
+  session->Plug.reset();
   if (tracing) trace.Flush();
   if (!outFile.Commit(error)) Fail(error);
   if (stateFile && !stateFile->Commit(error)) Fail(error);
+  RenderResult result;
+  result.Frames = input.Frames;
+  for (int c = 0; c < 2; ++c) result.Levels[c] = meters[c].Result();
+  result.AudioSeconds = double(input.Frames) / double(input.SampleRate ? input.SampleRate : 1);
+  result.WallSeconds = Now() - started;
+  return result;
+}
+
+// "rendered 4000 frames (0.091 s of audio) in 0.052 s, 1.7x real time"
+std::string SummaryLine(const RenderResult& result) {
+  const double factor = result.WallSeconds > 0 ? result.AudioSeconds / result.WallSeconds : 0;
+  return "rendered " + std::to_string(result.Frames) + " frames (" +
+         FormatFixed(result.AudioSeconds, 3) + " s of audio) in " + FormatFixed(result.WallSeconds, 3) + " s, " +
+         FormatFixed(factor, 1) + "x real time";
+}
+
+int RunRender(const HostOptions& options) {
+  CallTrace trace([](const std::string& line) { PrintLine(line); });
+  CallTrace* tracing = (options.Trace || options.TraceSummary) ? &trace : nullptr;
+  if (options.TraceSummary && !options.Trace) trace = CallTrace([](const std::string&) {});
+  g_trace = tracing;
+  const RenderResult result = RenderFile(options, tracing, trace, StderrIsTerminal());
   g_trace = nullptr;
 
   if (options.TraceSummary) {
     PrintLine("call counts:");
     for (const auto& [kind, count] : trace.Summary()) PrintLine("  " + kind + " " + std::to_string(count));
   }
-  const size_t frames = output.FrameCount();
-  for (int c = 0; c < 2; ++c)
-    PrintLine(FormatLevelLine(c, 2, MeasureChannel(output.Samples.data(), frames, 2, c)));
+  for (int c = 0; c < 2; ++c) PrintLine(FormatLevelLine(c, 2, result.Levels[c]));
+  PrintLine(SummaryLine(result));
   return 0;
 }
 
@@ -246,9 +370,76 @@ int RunTestSignal(const HostOptions& options) {
   return 0;
 }
 
+// The render bench's file: ten minutes of 48 kHz stereo 16-bit, a slow sweep at half scale with
+// a little of the other channel in each, so every block carries a changing, non-silent signal.
+vpwav::WavAudio LongBenchSignal() {
+  constexpr uint32_t kRate = 48000;
+  constexpr size_t kFrames = size_t(kRate) * 600;
+  vpwav::WavAudio signal;
+  signal.SampleRate = kRate;
+  signal.Channels = 2;
+  signal.Format = vpwav::SampleFormat::Int16;
+  signal.Samples.resize(kFrames * 2);
+  double phase = 0;
+  for (size_t f = 0; f < kFrames; ++f) {
+    phase += 0.01 + 0.2 * double(f % kRate) / kRate;
+    const float s = float(0.5 * std::sin(phase));
+    signal.Samples[2 * f] = s;
+    signal.Samples[2 * f + 1] = 0.25f * s - 0.1f;
+  }
+  return signal;
+}
+
+std::string TempFolder() {
+  char path[MAX_PATH + 1] = {};
+  const DWORD n = GetTempPathA(MAX_PATH, path);
+  return n > 0 && n <= MAX_PATH ? std::string(path, n) : std::string(".\\");
+}
+
+// `poisehost render` of a long file against a plain read and write of the same bytes by this
+// host (the render writes 16-bit output, so both move the same bytes), the minimum of seven of
+// each, alternated.
+void RunRenderBench(const std::string& pluginPath) {
+  const std::string stem = TempFolder() + "poisehost-bench-" + std::to_string(GetCurrentProcessId());
+  HostOptions options;
+  options.Command = HostCommand::Render;
+  options.PluginPath = pluginPath;
+  options.InputPath = stem + "-in.wav";
+  options.OutputPath = stem + "-out.wav";
+  options.OutputFormat = vpwav::SampleFormat::Int16;
+  options.Params = {{0, -64}};
+  const std::string copyPath = stem + "-copy.wav";
+  std::string error;
+  {
+    std::vector<uint8_t> image;
+    PendingFile in(options.InputPath);
+    if (!vpwav::EncodeWav(LongBenchSignal(), image, error) || !in.Write(image, error) || !in.Commit(error)) Fail(error);
+  }
+  CallTrace silent([](const std::string&) {});
+  double bestRender = 1e30, bestCopy = 1e30;
+  for (int round = 0; round < 7; ++round) {
+    bestRender = std::min(bestRender, RenderFile(options, nullptr, silent, false).WallSeconds);
+    const double t0 = Now();
+    std::vector<uint8_t> bytes;
+    PendingFile copy(copyPath);
+    if (!ReadWholeFile(options.InputPath, size_t(vpwav::kMaxWavFileBytes), bytes, error) ||
+        !copy.Write(bytes, error) || !copy.Commit(error))
+      Fail(error);
+    bestCopy = std::min(bestCopy, Now() - t0);
+  }
+  for (const std::string& path : {options.InputPath, options.OutputPath, copyPath}) DeleteFileW(WidePath(path).c_str());
+  const double ratio = bestRender / bestCopy, target = 1.5;
+  std::printf("poisehost render 10 min 48 kHz 16-bit vs read and write %sx (target <= %s)\n",
+              FormatFixed(ratio, 2).c_str(), FormatFixed(target, 1).c_str());
+  std::fflush(stdout);
+}
+
 int RunBenchCommand(const HostOptions& options) {
-  Session session(options.PluginPath, nullptr);
-  RunBench(*session.Plug, session.ParamCount());
+  {
+    Session session(options.PluginPath, nullptr);
+    RunBench(*session.Plug, session.ParamCount());
+  }
+  RunRenderBench(options.PluginPath);
   return 0;
 }
 

@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <algorithm>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -111,7 +115,7 @@ void DecodeSamples(const uint8_t* p, size_t count, SampleFormat format, float* o
   }
 }
 
-int BytesPerSample(SampleFormat format) {
+int BytesPerSampleOf(SampleFormat format) {
   switch (format) {
     case SampleFormat::Int16: return 2;
     case SampleFormat::Int24: return 3;
@@ -121,12 +125,86 @@ int BytesPerSample(SampleFormat format) {
 }
 
 // Rounds to the nearest integer (ties to even) and clamps into [lo, hi]; NaN becomes 0.
+// Round to nearest, ties to even (the default rounding mode, as nearbyint) by adding and taking
+// away 1.5 * 2^52, exact for |v| < 2^51. The 32-bit runtime's nearbyint saves and restores the
+// floating-point environment on every call, which made writing a long file take seconds.
+double RoundHalfEven(double v) {
+  constexpr double kShift = 6755399441055744.0;
+  return (v + kShift) - kShift;
+}
+
 int32_t QuantiseSample(float sample, double scale, int32_t lo, int32_t hi) {
   if (std::isnan(sample)) return 0;
-  double v = std::nearbyint(double(sample) * scale);
-  if (v < lo) return lo;
-  if (v > hi) return hi;
-  return int32_t(v);
+  const double scaled = double(sample) * scale;
+  if (scaled <= lo) return lo;
+  if (scaled >= hi) return hi;
+  return int32_t(RoundHalfEven(scaled));
+}
+
+// QuantiseSample(sample, 32768, -32768, 32767) in single precision, free of branches so that the
+// compiler can vectorise the loop: the scaling by 2^15 is exact, and adding and taking away
+// 1.5 * 2^23 rounds half to even every value of magnitude up to 2^22.
+inline int32_t QuantiseSample16(float sample) {
+  constexpr float kShift = 12582912.0f;
+  float v = sample * 32768.0f;
+  v = v < -32768.0f ? -32768.0f : v;
+  v = v > 32767.0f ? 32767.0f : v;
+  v = (v + kShift) - kShift;
+  return sample != sample ? 0 : int32_t(v);
+}
+
+void EncodeSamplesTo(const float* samples, size_t count, SampleFormat format, uint8_t* p) {
+  switch (format) {
+    case SampleFormat::Int16: {
+      size_t i = 0;
+#if defined(__SSE2__)
+      // Eight samples a step: the clamp to the 16-bit range in float, the conversion rounds half to
+      // even in the default rounding mode, NaN lanes become 0; the pack cannot saturate any more.
+      const __m128 scale = _mm_set1_ps(32768.0f), lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+      for (; i + 8 <= count; i += 8, p += 16) {
+        __m128i halves[2];
+        for (int h = 0; h < 2; ++h) {
+          const __m128 x = _mm_loadu_ps(samples + i + 4 * h);
+          const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_mul_ps(x, scale), lo), hi);
+          halves[h] = _mm_andnot_si128(_mm_castps_si128(_mm_cmpunord_ps(x, x)), _mm_cvtps_epi32(clamped));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(halves[0], halves[1]));
+      }
+#endif
+      for (; i < count; ++i, p += 2) {
+        const uint16_t v = uint16_t(QuantiseSample16(samples[i]));
+        if constexpr (std::endian::native == std::endian::little) {
+          std::memcpy(p, &v, 2);
+        } else {
+          p[0] = uint8_t(v);
+          p[1] = uint8_t(v >> 8);
+        }
+      }
+      break;
+    }
+    case SampleFormat::Int24:
+      for (size_t i = 0; i < count; ++i, p += 3) {
+        const uint32_t v = uint32_t(QuantiseSample(samples[i], 8388608.0, -8388608, 8388607));
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+        p[2] = uint8_t(v >> 16);
+      }
+      break;
+    case SampleFormat::Float32:
+      if constexpr (std::endian::native == std::endian::little) {
+        if (count > 0) std::memcpy(p, samples, count * 4);  // an empty file has no sample pointer
+        break;
+      }
+      for (size_t i = 0; i < count; ++i, p += 4) {
+        uint32_t bits;
+        std::memcpy(&bits, &samples[i], 4);
+        p[0] = uint8_t(bits);
+        p[1] = uint8_t(bits >> 8);
+        p[2] = uint8_t(bits >> 16);
+        p[3] = uint8_t(bits >> 24);
+      }
+      break;
+  }
 }
 
 void Put16(std::vector<uint8_t>& b, uint32_t v) {
@@ -141,7 +219,13 @@ void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, t
 
 }  // namespace
 
-bool ParseWav(const uint8_t* data, size_t size, WavAudio& out, std::string& error) {
+int BytesPerSample(SampleFormat format) { return BytesPerSampleOf(format); }
+
+void EncodeSamples(const float* samples, size_t count, SampleFormat format, uint8_t* out) {
+  EncodeSamplesTo(samples, count, format, out);
+}
+
+bool LocateWav(const uint8_t* data, size_t size, WavLayout& out, std::string& error) {
   if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
     error = "not a RIFF/WAVE file";
     return false;
@@ -192,15 +276,38 @@ bool ParseWav(const uint8_t* data, size_t size, WavAudio& out, std::string& erro
   }
   SampleFormat format;
   if (!CheckFormat(fmt, format, error)) return false;
-  // A trailing partial frame is not audio; it is dropped.
-  uint64_t frames = sampleBytes / fmt.BlockAlign;
-  uint64_t count = frames * fmt.Channels;
   out.SampleRate = fmt.SampleRate;
   out.Channels = fmt.Channels;
   out.Format = format;
-  out.Samples.assign(size_t(count), 0.0f);
-  DecodeSamples(samples, size_t(count), format, out.Samples.data());
+  out.Samples = samples;
+  // A trailing partial frame is not audio; it is dropped.
+  out.Frames = sampleBytes / fmt.BlockAlign;
   return true;
+}
+
+bool ParseWav(const uint8_t* data, size_t size, WavAudio& out, std::string& error) {
+  WavLayout layout;
+  if (!LocateWav(data, size, layout, error)) return false;
+  const uint64_t count = layout.Frames * layout.Channels;
+  out.SampleRate = layout.SampleRate;
+  out.Channels = layout.Channels;
+  out.Format = layout.Format;
+  out.Samples.assign(size_t(count), 0.0f);
+  DecodeSamples(layout.Samples, size_t(count), layout.Format, out.Samples.data());
+  return true;
+}
+
+void DecodeStereo(const WavLayout& layout, uint64_t first, size_t count, float* stereo) {
+  const size_t sampleBytes = size_t(BytesPerSample(layout.Format));
+  const uint8_t* from = layout.Samples + size_t(first) * layout.Channels * sampleBytes;
+  if (layout.Channels == 2) {
+    DecodeSamples(from, count * 2, layout.Format, stereo);
+    return;
+  }
+  // Mono: decoded into the upper half, then spread from the front (each read is ahead of its write).
+  float* mono = stereo + count;
+  DecodeSamples(from, count, layout.Format, mono);
+  for (size_t i = 0; i < count; ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
 }
 
 bool ReadWavFile(const std::string& path, WavAudio& out, std::string& error) {
@@ -232,23 +339,23 @@ bool ReadWavFile(const std::string& path, WavAudio& out, std::string& error) {
   return true;
 }
 
-bool EncodeWav(const WavAudio& audio, std::vector<uint8_t>& b, std::string& error) {
-  const int bytesPerSample = BytesPerSample(audio.Format);
-  const bool isFloat = audio.Format == SampleFormat::Float32;
-  const uint16_t channels = audio.Channels;
+bool EncodeWavHeader(uint32_t sampleRate, uint16_t channels, SampleFormat format, uint64_t frameCount,
+                     std::vector<uint8_t>& b, std::string& error) {
+  const int bytesPerSample = BytesPerSample(format);
+  const bool isFloat = format == SampleFormat::Float32;
   if (channels < 1 || channels > 2) {
     error = "only mono and stereo files can be written";
     return false;
   }
-  const uint64_t dataBytes64 = uint64_t(audio.FrameCount()) * channels * uint64_t(bytesPerSample);
+  const uint64_t dataBytes64 = frameCount * channels * uint64_t(bytesPerSample);
   if (dataBytes64 > 0xFFFFFF00u) {
     error = "the audio is too long for a WAV file";
     return false;
   }
-  const uint32_t frames = uint32_t(audio.FrameCount());
+  const uint32_t frames = uint32_t(frameCount);
   const uint32_t dataBytes = uint32_t(dataBytes64);
   b.clear();
-  b.reserve(size_t(dataBytes) + 64);
+  b.reserve(64);
   PutTag(b, "RIFF");
   Put32(b, 0);  // patched below
   PutTag(b, "WAVE");
@@ -256,8 +363,8 @@ bool EncodeWav(const WavAudio& audio, std::vector<uint8_t>& b, std::string& erro
   Put32(b, isFloat ? 18 : 16);
   Put16(b, isFloat ? kFormatFloat : kFormatPcm);
   Put16(b, channels);
-  Put32(b, audio.SampleRate);
-  Put32(b, audio.SampleRate * channels * uint32_t(bytesPerSample));
+  Put32(b, sampleRate);
+  Put32(b, sampleRate * channels * uint32_t(bytesPerSample));
   Put16(b, uint16_t(channels * bytesPerSample));
   Put16(b, uint16_t(bytesPerSample * 8));
   if (isFloat) {
@@ -268,31 +375,20 @@ bool EncodeWav(const WavAudio& audio, std::vector<uint8_t>& b, std::string& erro
   }
   PutTag(b, "data");
   Put32(b, dataBytes);
-  const size_t count = size_t(frames) * channels;
-  for (size_t i = 0; i < count; ++i) {
-    float s = audio.Samples[i];
-    switch (audio.Format) {
-      case SampleFormat::Int16:
-        Put16(b, uint32_t(QuantiseSample(s, 32768.0, -32768, 32767)) & 0xFFFF);
-        break;
-      case SampleFormat::Int24: {
-        uint32_t v = uint32_t(QuantiseSample(s, 8388608.0, -8388608, 8388607));
-        b.push_back(uint8_t(v));
-        b.push_back(uint8_t(v >> 8));
-        b.push_back(uint8_t(v >> 16));
-        break;
-      }
-      case SampleFormat::Float32: {
-        uint32_t bits;
-        std::memcpy(&bits, &s, 4);
-        Put32(b, bits);
-        break;
-      }
-    }
-  }
-  if (dataBytes & 1) b.push_back(0);
-  uint32_t riffSize = uint32_t(b.size() - 8);
+  // The RIFF size counts everything after its own field: this header, the samples, the pad byte.
+  const uint32_t riffSize = uint32_t(b.size() - 8) + dataBytes + (dataBytes & 1);
   for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t(riffSize >> (8 * i));
+  return true;
+}
+
+bool EncodeWav(const WavAudio& audio, std::vector<uint8_t>& b, std::string& error) {
+  if (!EncodeWavHeader(audio.SampleRate, audio.Channels, audio.Format, audio.FrameCount(), b, error)) return false;
+  // The samples go straight into the sized image: one pass, no per-byte growth checks.
+  const size_t count = audio.FrameCount() * audio.Channels;
+  const size_t dataBytes = count * size_t(BytesPerSample(audio.Format));
+  const size_t header = b.size();
+  b.resize(header + dataBytes + (dataBytes & 1), 0);
+  EncodeSamples(audio.Samples.data(), count, audio.Format, b.data() + header);
   return true;
 }
 

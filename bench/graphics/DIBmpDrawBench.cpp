@@ -1,6 +1,6 @@
 // Ratios of the drawing primitives on a 1024 x 1024 and a 64 x 64 32-bit bitmap:
 //   FillRect (copy, opaque)        / memset of the same bytes          goal <= 1.2x
-//   CompositeRect, AlphaDraw        / memcpy of the bytes touched       goal <= 2x
+//   CompositeRect, AlphaDraw        / memcpy of the bytes touched       goal <= 1.8x
 //   gradient, shading, box blur and resampling: plain loop / primitive  goal >= 3x
 #include <cstdint>
 #include <cstring>
@@ -15,18 +15,10 @@ using vcl::TRect;
 
 namespace {
 
-// Repeats each timed body so one sample lasts well above the clock's resolution.
-template <class Fn>
-double Time(int32_t Side, Fn&& Body) {
-  const int Calls = Side >= 512 ? 1 : 64;
-  return vpbench::MinSeconds(
-      [&] {
-        for (int I = 0; I < Calls; ++I) {
-          Body();
-          benchmark::ClobberMemory();
-        }
-      },
-      Side >= 512 ? 30 : 200);
+// Candidate and bound timed alternately (warm-up, long samples, minimum over the rounds).
+template <class Candidate, class Bound>
+vpbench::TPairSeconds Pair(Candidate&& C, Bound&& B) {
+  return vpbench::SteadyPair(C, B);
 }
 
 void Scramble(TDIB& D, uint32_t Seed) {
@@ -46,36 +38,34 @@ void Run(int32_t Side) {
   std::vector<uint8_t> Plain(Bytes), Other(Bytes);
   uint8_t* Bits = B.Image()->PBits;
 
-  const double Fill = Time(Side, [&] { A.FillRect(All, 0xFF336699, 256); });
-  const double Set = Time(Side, [&] { std::memset(Plain.data(), 0x5A, Bytes); });
-  vpbench::Report("FillRect copy vs memset" + Tag, Fill / Set, vpbench::Goal::AtMost, 1.2);
+  const auto Fill = Pair([&] { A.FillRect(All, 0xFF336699, 256); }, [&] { std::memset(Plain.data(), 0x5A, Bytes); });
+  vpbench::Report("FillRect copy vs memset" + Tag, Fill.Ratio(), vpbench::Goal::AtMost, 1.2);
 
-  const double Copy = Time(Side, [&] { std::memcpy(Plain.data(), Other.data(), Bytes); });
-  const double Composite = Time(Side, [&] { A.CompositeRect(&B, 0, 0, All, 128); });
-  vpbench::Report("CompositeRect alpha 128 vs memcpy" + Tag, Composite / Copy, vpbench::Goal::AtMost, 2);
-  const double Alpha = Time(Side, [&] { A.AlphaDraw(&B, 0, 0, 200, All); });
-  vpbench::Report("AlphaDraw alpha 200 vs memcpy" + Tag, Alpha / Copy, vpbench::Goal::AtMost, 2);
+  auto Copy = [&] { std::memcpy(Plain.data(), Other.data(), Bytes); };
+  const auto Composite = Pair([&] { A.CompositeRect(&B, 0, 0, All, 128); }, Copy);
+  vpbench::Report("CompositeRect alpha 128 vs memcpy" + Tag, Composite.Ratio(), vpbench::Goal::AtMost, 1.8);
+  const auto Alpha = Pair([&] { A.AlphaDraw(&B, 0, 0, 200, All); }, Copy);
+  vpbench::Report("AlphaDraw alpha 200 vs memcpy" + Tag, Alpha.Ratio(), vpbench::Goal::AtMost, 1.8);
 
-  const double Gradient = Time(Side, [&] { B.FillGradientV(All, 0xFF102030, 0, 256, 0xFFE0D0C0); });
-  const double PlainGradient = Time(Side, [&] { drawloops::GradientV(Bits, B.WidthBytes(), Side, Side, 0xFF102030, 0xFFE0D0C0); });
-  vpbench::Report("FillGradientV speed-up over plain loop" + Tag, PlainGradient / Gradient, vpbench::Goal::AtLeast, 3);
+  const auto Gradient = Pair([&] { B.FillGradientV(All, 0xFF102030, 0, 256, 0xFFE0D0C0); },
+                             [&] { drawloops::GradientV(Bits, B.WidthBytes(), Side, Side, 0xFF102030, 0xFFE0D0C0); });
+  vpbench::Report("FillGradientV speed-up over plain loop" + Tag, Gradient.SpeedUp(), vpbench::Goal::AtLeast, 3);
 
   const float CX = Side / 2.0f, RX = Side * 0.7f;
-  const double Shade = Time(Side, [&] { B.ShadeEllipse(All, 0x80000000, 0.6f, 1, RX, 0, CX); });
-  const double PlainShade = Time(Side, [&] { drawloops::ShadeEllipse(Bits, B.WidthBytes(), Side, Side, CX, 0, RX, 1, 0.6f, 128); });
-  vpbench::Report("ShadeEllipse speed-up over plain loop" + Tag, PlainShade / Shade, vpbench::Goal::AtLeast, 3);
+  const auto Shade = Pair([&] { B.ShadeEllipse(All, 0x80000000, 0.6f, 1, RX, 0, CX); },
+                          [&] { drawloops::ShadeEllipse(Bits, B.WidthBytes(), Side, Side, CX, 0, RX, 1, 0.6f, 128); });
+  vpbench::Report("ShadeEllipse speed-up over plain loop" + Tag, Shade.SpeedUp(), vpbench::Goal::AtLeast, 3);
 
-  const double Blur = Time(Side, [&] { B.BoxBlur(All, vcl::TPoint{5, 5}, vcl::TPoint{2, 2}); });
-  const double PlainBlur = Time(Side, [&] { drawloops::BoxBlur(Bits, B.WidthBytes(), Side, Side, 5, 5); });
-  vpbench::Report("BoxBlur 5x5 speed-up over plain loop" + Tag, PlainBlur / Blur, vpbench::Goal::AtLeast, 3);
+  const auto Blur = Pair([&] { B.BoxBlur(All, vcl::TPoint{5, 5}, vcl::TPoint{2, 2}); },
+                         [&] { drawloops::BoxBlur(Bits, B.WidthBytes(), Side, Side, 5, 5); });
+  vpbench::Report("BoxBlur 5x5 speed-up over plain loop" + Tag, Blur.SpeedUp(), vpbench::Goal::AtLeast, 3);
 
   TDIB Half(Side / 2, Side / 2, 32, true);
   const TRect HalfRect{0, 0, Side / 2, Side / 2};
-  const double Resize = Time(Side, [&] { A.ResizeRect(&Half, HalfRect, 8, 0.5, 0.5, All); });
-  const double PlainResize = Time(Side, [&] {
+  const auto Resize = Pair([&] { A.ResizeRect(&Half, HalfRect, 8, 0.5, 0.5, All); }, [&] {
     drawloops::Downsample2x(A.Image()->PBits, A.WidthBytes(), Half.Image()->PBits, Half.WidthBytes(), Side / 2, Side / 2);
   });
-  vpbench::Report("ResizeRect super-sampling 1/2 speed-up over plain loop" + Tag, PlainResize / Resize,
+  vpbench::Report("ResizeRect super-sampling 1/2 speed-up over plain loop" + Tag, Resize.SpeedUp(),
                   vpbench::Goal::AtLeast, 3);
 }
 

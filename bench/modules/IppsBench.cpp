@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,39 @@ namespace {
 
 using namespace ippsbench;
 
+// One 64-byte aligned arena: A, B, Dst, Ints (Len elements each), Bytes (8 * Len bytes), Signs, so
+// the routines and their memcpy/memset bounds run on the same memory. The regions are set apart
+// by different odd numbers of cache lines: at distances of a multiple of 4 KiB a load and an
+// earlier store look alike to the processor and wait for each other.
 struct TBuffers {
-  explicit TBuffers(int Len) : A(size_t(Len)), B(size_t(Len)), Dst(size_t(Len)), Ints(size_t(Len)), Bytes(size_t(Len) * 8) {
+  explicit TBuffers(int Len) : Len(Len), Arena(size_t(Len) * 28 + 64 * 36) {
+    uint8_t* Base = Arena.data() + ((64 - (reinterpret_cast<uintptr_t>(Arena.data()) & 63)) & 63);
+    // The start of the region after one of Len 4-byte elements, Lines cache lines further.
+    auto After = [Len](void* Region, int Lines) {
+      return static_cast<uint8_t*>(Region) + size_t(Len) * 4 + 64 * size_t(Lines);
+    };
+    A = {reinterpret_cast<float*>(Base), size_t(Len)};
+    B = {reinterpret_cast<float*>(After(A.data(), 1)), size_t(Len)};
+    Dst = {reinterpret_cast<float*>(After(B.data(), 3)), size_t(Len)};
+    Ints = {reinterpret_cast<int32_t*>(After(Dst.data(), 5)), size_t(Len)};
+    Bytes = {After(Ints.data(), 7), size_t(Len) * 8};
+    Signs = {reinterpret_cast<float*>(Bytes.data() + Bytes.size() + 64 * 9), size_t(Len)};
     for (int K = 0; K < Len; ++K) {
       A[size_t(K)] = float(K % 1000) * 0.01f - 5.0f;
       B[size_t(K)] = float(K % 77) * 0.5f + 0.25f;
+      Dst[size_t(K)] = 1.0f;
       Ints[size_t(K)] = K * 7 - 1000;
+      Signs[size_t(K)] = K % 3 == 0 ? -1.0f : 1.0f;
     }
+    std::memset(Bytes.data(), 3, Bytes.size());
   }
-  std::vector<float> A, B, Dst;
-  std::vector<int32_t> Ints;
-  std::vector<uint8_t> Bytes;
+  int Len;
+  std::vector<uint8_t> Arena;
+  std::span<float> A, B, Dst;
+  std::span<int32_t> Ints;
+  std::span<uint8_t> Bytes;
+  // +-1: an in-place product repeated many times keeps normal magnitudes (no denormal slow path).
+  std::span<float> Signs;
 };
 
 enum class TFamily { Memory, Arithmetic, Math };
@@ -35,18 +58,26 @@ struct TRoutine {
   int BytesPerElement;  // read plus written
   std::function<void(TBuffers&, int)> Routine;
   std::function<void(TBuffers&, int)> Scalar;  // empty: compared with memcpy/memset only
+  // The C library call on the routine's own buffers; empty: memcpy of the bytes moved from A on.
+  std::function<void(TBuffers&, int)> Bound = nullptr;
 };
 
 std::vector<TRoutine> Routines() {
   using namespace dovipp;
   return {
-      {"ippsCopy_32f", TFamily::Memory, 8, [](TBuffers& T, int N) { ippsCopy_32f(T.A.data(), T.Dst.data(), N); }, nullptr},
-      {"ippsCopy_32s", TFamily::Memory, 8, [](TBuffers& T, int N) { ippsCopy_32s(T.Ints.data(), reinterpret_cast<Ipp32s*>(T.Dst.data()), N); }, nullptr},
-      {"ippsMove_8u", TFamily::Memory, 8, [](TBuffers& T, int N) { ippsMove_8u(T.Bytes.data(), T.Bytes.data() + 4 * size_t(N), 4 * N); }, nullptr},
-      {"ippsZero_8u", TFamily::Memory, 4, [](TBuffers& T, int N) { ippsZero_8u(T.Bytes.data(), 4 * N); }, nullptr},
+      {"ippsCopy_32f", TFamily::Memory, 8, [](TBuffers& T, int N) { ippsCopy_32f(T.A.data(), T.Dst.data(), N); }, nullptr,
+       [](TBuffers& T, int N) { std::memcpy(T.Dst.data(), T.A.data(), 4 * size_t(N)); }},
+      {"ippsCopy_32s", TFamily::Memory, 8, [](TBuffers& T, int N) { ippsCopy_32s(T.Ints.data(), reinterpret_cast<Ipp32s*>(T.Dst.data()), N); }, nullptr,
+       [](TBuffers& T, int N) { std::memcpy(T.Dst.data(), T.Ints.data(), 4 * size_t(N)); }},
+      {"ippsMove_8u", TFamily::Memory, 8, [](TBuffers& T, int N) { ippsMove_8u(T.Bytes.data(), T.Bytes.data() + 4 * size_t(N), 4 * N); }, nullptr,
+       [](TBuffers& T, int N) { std::memcpy(T.Bytes.data() + 4 * size_t(N), T.Bytes.data(), 4 * size_t(N)); }},
+      {"ippsZero_8u", TFamily::Memory, 4, [](TBuffers& T, int N) { ippsZero_8u(T.Bytes.data(), 4 * N); }, nullptr,
+       [](TBuffers& T, int N) { std::memset(T.Bytes.data(), 0, 4 * size_t(N)); }},
       {"ippsSet_32s", TFamily::Memory, 4, [](TBuffers& T, int N) { ippsSet_32s(0x01020304, T.Ints.data(), N); },
-       [](TBuffers& T, int N) { ScalarSet32(0x01020304, T.Ints.data(), N); }},
-      {"ippsSet_64s", TFamily::Memory, 4, [](TBuffers& T, int N) { ippsSet_64s(0x0102030405060708LL, reinterpret_cast<Ipp64s*>(T.Bytes.data()), N / 2); }, nullptr},
+       [](TBuffers& T, int N) { ScalarSet32(0x01020304, T.Ints.data(), N); },
+       [](TBuffers& T, int N) { std::memset(T.Ints.data(), 4, 4 * size_t(N)); }},
+      {"ippsSet_64s", TFamily::Memory, 4, [](TBuffers& T, int N) { ippsSet_64s(0x0102030405060708LL, reinterpret_cast<Ipp64s*>(T.Ints.data()), N / 2); }, nullptr,
+       [](TBuffers& T, int N) { std::memset(T.Ints.data(), 8, 8 * size_t(N / 2)); }},
       {"ippsAddC_32f", TFamily::Arithmetic, 8, [](TBuffers& T, int N) { ippsAddC_32f(T.A.data(), 1.5f, T.Dst.data(), N); },
        [](TBuffers& T, int N) { ScalarAddC(T.A.data(), 1.5f, T.Dst.data(), N); }},
       {"ippsAddC_32f_I", TFamily::Arithmetic, 8, [](TBuffers& T, int N) { ippsAddC_32f_I(1e-9f, T.Dst.data(), N); },
@@ -59,8 +90,8 @@ std::vector<TRoutine> Routines() {
        [](TBuffers& T, int N) { ScalarSubCRev(T.Dst.data(), 2.0f, T.Dst.data(), N); }},
       {"ippsMul_32f", TFamily::Arithmetic, 12, [](TBuffers& T, int N) { ippsMul_32f(T.A.data(), T.B.data(), T.Dst.data(), N); },
        [](TBuffers& T, int N) { ScalarMul(T.A.data(), T.B.data(), T.Dst.data(), N); }},
-      {"ippsMul_32f_I", TFamily::Arithmetic, 12, [](TBuffers& T, int N) { ippsMul_32f_I(T.B.data(), T.Dst.data(), N); },
-       [](TBuffers& T, int N) { ScalarMul(T.B.data(), T.Dst.data(), T.Dst.data(), N); }},
+      {"ippsMul_32f_I", TFamily::Arithmetic, 12, [](TBuffers& T, int N) { ippsMul_32f_I(T.Signs.data(), T.Dst.data(), N); },
+       [](TBuffers& T, int N) { ScalarMul(T.Signs.data(), T.Dst.data(), T.Dst.data(), N); }},
       {"ippsMulC_32f", TFamily::Arithmetic, 8, [](TBuffers& T, int N) { ippsMulC_32f(T.A.data(), 0.5f, T.Dst.data(), N); },
        [](TBuffers& T, int N) { ScalarMulC(T.A.data(), 0.5f, T.Dst.data(), N); }},
       {"ippsMulC_32f_I", TFamily::Arithmetic, 8, [](TBuffers& T, int N) { ippsMulC_32f_I(1.0f, T.Dst.data(), N); },
@@ -100,35 +131,50 @@ struct TSize {
   int Bytes;
 };
 
+// Memory routines at memcpy/memset speed; arithmetic, threshold and conversion limited by the
+// bytes they move; the approximations of e^x and atan within 8 memcpy times.
+double MemoryTarget(TFamily Family) {
+  switch (Family) {
+    case TFamily::Memory: return 1.05;
+    case TFamily::Arithmetic: return 1.25;
+    case TFamily::Math: return 8.0;
+  }
+  return 1.0;
+}
+
 void BenchOne(const TRoutine& Routine, const TSize& Size) {
   const int Len = Size.Bytes / 4;
   TBuffers Buffers(Len);
-  const int Repeats = Size.Bytes >= (1 << 22) ? 20 : 300;
-  // The memory bound: memcpy (memset for pure writes) of the bytes the routine moves.
+  // The memory bound: memcpy (memset for pure writes) of the bytes the routine reads and writes.
   const size_t MovedBytes = size_t(Len) * size_t(Routine.BytesPerElement);
-  // Distinct, pre-touched buffers, offset from each other so loads and stores do not alias.
-  std::vector<uint8_t> From(MovedBytes / 2 + 4096, 1), To(MovedBytes + 4096, 2);
-  uint8_t* Source = From.data() + 64;
-  uint8_t* Target = To.data() + 1024;
   const bool WritesOnly = Routine.BytesPerElement == 4;
-  const double Bound = vpbench::MinSeconds(
-      [&] {
-        if (WritesOnly) {
-          std::memset(Target, 1, MovedBytes);
-        } else {
-          std::memcpy(Target, Source, MovedBytes / 2);
-        }
-        benchmark::DoNotOptimize(Target);
-      },
-      Repeats);
-  const double Time = vpbench::MinSeconds([&] { Routine.Routine(Buffers, Len); benchmark::DoNotOptimize(Buffers.Dst.data()); }, Repeats);
+  auto Run = [&] {
+    Routine.Routine(Buffers, Len);
+    benchmark::DoNotOptimize(Buffers.Arena.data());
+  };
+  auto Bound = [&] {
+    if (Routine.Bound) {
+      Routine.Bound(Buffers, Len);
+    } else if (WritesOnly) {
+      std::memset(Buffers.Dst.data(), 1, MovedBytes);
+    } else {
+      // From A (and B) into Dst (and Ints): the arena's first half onto its second.
+      std::memcpy(Buffers.Dst.data(), Buffers.A.data(), MovedBytes / 2);
+    }
+    benchmark::DoNotOptimize(Buffers.Arena.data());
+  };
   const std::string Base = std::string(Routine.Name) + "/" + Size.Label;
-  const double MemoryTarget = Routine.Family == TFamily::Memory ? 1.1 : (Routine.Family == TFamily::Math ? 8.0 : 1.5);
-  vpbench::Report(Base + "/vs_" + (WritesOnly ? "memset" : "memcpy"), Time / Bound, vpbench::Goal::AtMost, MemoryTarget);
+  const vpbench::TPairSeconds VsMemory = vpbench::SteadyPair(Run, Bound);
+  vpbench::Report(Base + "/vs_" + (WritesOnly ? "memset" : "memcpy"), VsMemory.Ratio(), vpbench::Goal::AtMost,
+                  MemoryTarget(Routine.Family));
   if (Routine.Scalar) {
-    const double Scalar = vpbench::MinSeconds([&] { Routine.Scalar(Buffers, Len); benchmark::DoNotOptimize(Buffers.Dst.data()); }, Repeats);
+    auto Scalar = [&] {
+      Routine.Scalar(Buffers, Len);
+      benchmark::DoNotOptimize(Buffers.Arena.data());
+    };
     const bool InCache = Size.Bytes <= (1 << 16);
-    vpbench::Report(Base + "/speedup_vs_scalar", Scalar / Time, vpbench::Goal::AtLeast, InCache || Routine.Family == TFamily::Math ? 2.0 : 1.0);
+    vpbench::Report(Base + "/speedup_vs_scalar", vpbench::SteadyPair(Run, Scalar).SpeedUp(), vpbench::Goal::AtLeast,
+                    InCache || Routine.Family == TFamily::Math ? 2.0 : 1.0);
   }
 }
 

@@ -33,29 +33,34 @@ struct TImage {
   std::vector<uint8_t> Storage;
 };
 
-double Seconds(const std::function<void()>& Fn, size_t Bytes) {
-  const int Repeats = Bytes > (1u << 20) ? 15 : 200;
-  return vpbench::MinSeconds(Fn, Repeats);
-}
-
 std::string Label(const char* Name, size_t Bytes) {
   const char* Unit = Bytes >= (1u << 20) ? "MiB" : "KiB";
   const size_t Value = Bytes >= (1u << 20) ? Bytes >> 20 : Bytes >> 10;
   return std::string(Name) + "/" + std::to_string(Value) + Unit;
 }
 
-// Against memcpy of the larger of the two images, between the same two buffers.
+// Against memcpy of the larger of the two images, between the same two buffers, timed
+// alternately with the routine.
 void VersusMemcpy(const char* Name, size_t Bytes, const std::function<void()>& Routine, double Target,
                   const uint8_t* From, uint8_t* To) {
-  const double Bound = Seconds([&] { std::memcpy(To, From, Bytes); }, Bytes);
-  vpbench::Report(Label(Name, Bytes) + " vs memcpy", Seconds(Routine, Bytes) / Bound, Goal::AtMost, Target);
+  // The bound is called the way the routine is, through a std::function.
+  const std::function<void()> Bound = [&] { std::memcpy(To, From, Bytes); };
+  const vpbench::TPairSeconds Times = vpbench::SteadyPair(Routine, Bound);
+  vpbench::Report(Label(Name, Bytes) + " vs memcpy", Times.Ratio(), Goal::AtMost, Target);
+}
+
+// A fill against memset of the same bytes of the same image.
+void VersusMemset(const char* Name, size_t Bytes, const std::function<void()>& Routine, double Target, uint8_t* To) {
+  const std::function<void()> Bound = [&] { std::memset(To, 0x5A, Bytes); };
+  const vpbench::TPairSeconds Times = vpbench::SteadyPair(Routine, Bound);
+  vpbench::Report(Label(Name, Bytes) + " vs memset", Times.Ratio(), Goal::AtMost, Target);
 }
 
 // Speed-up over the plain per-pixel loop.
 void VersusScalar(const char* Name, size_t Bytes, const std::function<void()>& Routine,
                   const std::function<void()>& Scalar, double Target) {
-  const double Bound = Seconds(Scalar, Bytes);
-  vpbench::Report(Label(Name, Bytes) + " speed-up vs scalar", Bound / Seconds(Routine, Bytes), Goal::AtLeast, Target);
+  vpbench::Report(Label(Name, Bytes) + " speed-up vs scalar", vpbench::SteadyPair(Routine, Scalar).SpeedUp(),
+                  Goal::AtLeast, Target);
 }
 
 void RunSize(size_t Bytes) {
@@ -69,10 +74,10 @@ void RunSize(size_t Bytes) {
   const int Step3 = Side * 3, Step4 = A.Step, Step1 = Side;
 
   VersusMemcpy(
-      "ippiCopy_8u_C4R", Bytes4, [&] { ippiCopy_8u_C4R(A.Data(), Step4, D.Data(), Step4, Roi); }, 1.5, A.Data(),
+      "ippiCopy_8u_C4R", Bytes4, [&] { ippiCopy_8u_C4R(A.Data(), Step4, D.Data(), Step4, Roi); }, 1.05, A.Data(),
       D.Data());
   VersusMemcpy(
-      "ippiCopy_8u_C3R", Bytes3, [&] { ippiCopy_8u_C3R(A.Data(), Step3, D.Data(), Step3, Roi); }, 1.5, A.Data(),
+      "ippiCopy_8u_C3R", Bytes3, [&] { ippiCopy_8u_C3R(A.Data(), Step3, D.Data(), Step3, Roi); }, 1.05, A.Data(),
       D.Data());
   VersusMemcpy(
       "ippiCopy_8u_C3AC4R", Bytes4, [&] { ippiCopy_8u_C3AC4R(A.Data(), Step3, D.Data(), Step4, Roi); }, 1.5, A.Data(),
@@ -88,15 +93,15 @@ void RunSize(size_t Bytes) {
       [&] {
         ippiCopyManaged_8u_C1R(A.Data(), Step4, D.Data(), Step4, {Side * 4, Side}, 0);
       },
-      1.5, A.Data(), D.Data());
+      1.05, A.Data(), D.Data());
   VersusMemcpy(
       "ippiCopyManaged_8u_C1R/nontemporal", Bytes4,
       [&] {
         ippiCopyManaged_8u_C1R(A.Data(), Step4, D.Data(), Step4, {Side * 4, Side}, 1);
       },
-      1.5, A.Data(), D.Data());
-  VersusMemcpy(
-      "ippiSet_8u_C3R", Bytes3, [&] { ippiSet_8u_C3R(Value, D.Data(), Step3, Roi); }, 1.5, A.Data(), D.Data());
+      1.05, A.Data(), D.Data());
+  VersusMemset(
+      "ippiSet_8u_C3R", Bytes3, [&] { ippiSet_8u_C3R(Value, D.Data(), Step3, Roi); }, 1.05, D.Data());
   VersusMemcpy(
       "ippiAlphaCompC_8u_C4R/over", Bytes4,
       [&] { ippiAlphaCompC_8u_C4R(A.Data(), Step4, 100, B.Data(), Step4, 200, D.Data(), Step4, Roi, ippAlphaOver); },

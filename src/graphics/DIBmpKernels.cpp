@@ -285,10 +285,59 @@ __attribute__((target("avx2"))) void Avx2Row(const uint8_t* S, uint8_t* D, int32
   else Avx2RowOf<TRule::Over>(S, D, Width, B);
 }
 
+// The same lanes sixteen pixels at a time (AVX-512 byte and word operations); unpacking and
+// packing stay within 128-bit quarters. GCC 12's headers pass a deliberately undefined value as
+// the unused source of their masked forms, which its uninitialised-value check reports.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+template <TRule Rule>
+__attribute__((target("avx512bw"))) inline __m512i Avx512Blend(__m512i SHigh, __m512i D16, __m512i Factor,
+                                                               __m512i Rest) {
+  if constexpr (Rule == TRule::Fade) {
+    const __m512i S16 = _mm512_srli_epi16(SHigh, 8);
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(D16, Rest), _mm512_mullo_epi16(S16, Factor)), 8);
+  } else {
+    const __m512i S16 = Rule == TRule::ScaledOver ? _mm512_mulhi_epu16(SHigh, Factor) : _mm512_srli_epi16(SHigh, 8);
+    const __m512i SA = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(S16, 0xFF), 0xFF);
+    const __m512i Kept = _mm512_mullo_epi16(_mm512_add_epi16(D16, _mm512_set1_epi16(1)),
+                                            _mm512_sub_epi16(_mm512_set1_epi16(255), SA));
+    return _mm512_add_epi16(S16, _mm512_srli_epi16(Kept, 8));
+  }
+}
+
+template <TRule Rule>
+__attribute__((target("avx512bw"))) void Avx512RowOf(const uint8_t* S, uint8_t* D, int32_t Width, TRowBlend B) {
+  const __m512i Zero = _mm512_setzero_si512();
+  const __m512i Factor = _mm512_set1_epi16(static_cast<int16_t>(B.Factor));
+  const __m512i Rest = _mm512_set1_epi16(static_cast<int16_t>(256 - B.Factor));
+  int32_t X = 0;
+  for (; X + 16 <= Width; X += 16) {
+    const __m512i VS = _mm512_loadu_si512(S + 4 * X);
+    const __m512i VD = _mm512_loadu_si512(D + 4 * X);
+    const __m512i Lo = Avx512Blend<Rule>(_mm512_unpacklo_epi8(Zero, VS), _mm512_unpacklo_epi8(VD, Zero), Factor, Rest);
+    const __m512i Hi = Avx512Blend<Rule>(_mm512_unpackhi_epi8(Zero, VS), _mm512_unpackhi_epi8(VD, Zero), Factor, Rest);
+    _mm512_storeu_si512(D + 4 * X, _mm512_packus_epi16(Lo, Hi));
+  }
+  Avx2RowOf<Rule>(S + 4 * X, D + 4 * X, Width - X, B);
+}
+
+__attribute__((target("avx512bw"))) void Avx512Row(const uint8_t* S, uint8_t* D, int32_t Width, TRowBlend B) {
+  if (B.Fade) Avx512RowOf<TRule::Fade>(S, D, Width, B);
+  else if (B.Factor < 256) Avx512RowOf<TRule::ScaledOver>(S, D, Width, B);
+  else Avx512RowOf<TRule::Over>(S, D, Width, B);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 using TRowKernel = void (*)(const uint8_t*, uint8_t*, int32_t, TRowBlend);
 
 TRowKernel KernelOf(TAlphaDrawForm Form) {
-  if (Form == TAlphaDrawForm::Avx2 && HasAvx2Form()) return Avx2Row;
+  if (Form == TAlphaDrawForm::Avx512 && HasAvx512Form()) return Avx512Row;
+  if ((Form == TAlphaDrawForm::Avx2 || Form == TAlphaDrawForm::Avx512) && HasAvx2Form()) return Avx2Row;
   if (Form == TAlphaDrawForm::Scalar) return ScalarPixels;
   return Sse2Row;
 }
@@ -319,11 +368,25 @@ bool HasAvx2Form() {
   return Has;
 }
 
+bool HasAvx512Form() {
+  static const bool Has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") != 0;
+  }();
+  return Has;
+}
+
 void AlphaDraw32With(TAlphaDrawForm Form, const uint8_t* Src, int32_t SrcStride, uint8_t* Dst, int32_t DstStride,
                      int32_t Width, int32_t Height, int32_t Alpha) {
   if (Width <= 0 || Height <= 0 || Alpha == 0) return;
   const TRowBlend Blend = BlendOf(Alpha);
   const TRowKernel Kernel = KernelOf(Form);
+  // Rows that follow each other without padding in both bitmaps are one long row: small areas
+  // pay the per-row set-up once.
+  if (int64_t{SrcStride} == int64_t{4} * Width && DstStride == SrcStride && int64_t{Width} * Height <= INT32_MAX / 4) {
+    Kernel(Src, Dst, Width * Height, Blend);
+    return;
+  }
   for (int32_t Y = 0; Y < Height; ++Y)
     Kernel(Src + static_cast<intptr_t>(Y) * SrcStride, Dst + static_cast<intptr_t>(Y) * DstStride, Width, Blend);
 }
@@ -332,7 +395,7 @@ void AlphaDraw32(const uint8_t* Src, int32_t SrcStride, uint8_t* Dst, int32_t Ds
                  int32_t Height, int32_t Alpha) {
   if (Width <= 0 || Height <= 0 || Alpha == 0) return;
   const TAlphaDrawForm Form = AreasOverlap(Src, SrcStride, Dst, DstStride, Width, Height) ? TAlphaDrawForm::Scalar
-                                                                                         : TAlphaDrawForm::Avx2;
+                                                                                         : TAlphaDrawForm::Avx512;
   AlphaDraw32With(Form, Src, SrcStride, Dst, DstStride, Width, Height, Alpha);
 }
 

@@ -48,15 +48,16 @@ void FillChannel(uint8_t* Bits, int32_t Stride, int32_t BytesPerPixel, int32_t C
 //   >= 256: premultiplied-over, per byte d = min(s + ((d + 1) * (255 - sA)) >> 8, 255).
 // Rows are processed two pixels at a time with one trailing pixel.
 // The vector forms give exactly the bytes of the per-pixel form; AlphaDraw32 picks the widest form
-// the processor runs (AVX2 when the processor and the system support it, else SSE2) and keeps the
-// per-pixel form when source and target memory overlap, where pixel order matters.
+// the processor runs (AVX-512 or AVX2 when the processor and the system support them, else SSE2)
+// and keeps the per-pixel form when source and target memory overlap, where pixel order matters.
 void AlphaDraw32(const uint8_t* Src, int32_t SrcStride, uint8_t* Dst, int32_t DstStride,
                  int32_t Width, int32_t Height, int32_t Alpha);
 
-// Test seam: one form of AlphaDraw32 chosen explicitly. Avx2 falls back to Sse2 when
-// HasAvx2Form() is false.
-enum class TAlphaDrawForm { Scalar, Sse2, Avx2 };
+// Test seam: one form of AlphaDraw32 chosen explicitly. Avx512 falls back to Avx2 when
+// HasAvx512Form() is false, Avx2 to Sse2 when HasAvx2Form() is false.
+enum class TAlphaDrawForm { Scalar, Sse2, Avx2, Avx512 };
 bool HasAvx2Form();
+bool HasAvx512Form();
 void AlphaDraw32With(TAlphaDrawForm Form, const uint8_t* Src, int32_t SrcStride, uint8_t* Dst, int32_t DstStride,
                      int32_t Width, int32_t Height, int32_t Alpha);
 

@@ -530,8 +530,9 @@ TEST(DIBAlphaDraw, MatchesTheCompositionRules) {
 }
 
 // Every vector form against the per-byte rules on random pixels, for every alpha from -260 to 260,
-// on widths that reach each form's tail paths. Buffers are sized exactly (rows abut), so a form
-// that reads or writes past the area is caught by the address checker.
+// on widths that reach each form's tail paths. Buffers are sized exactly, so a form that reads or
+// writes past the area is caught by the address checker; rows abut (drawn as one long row) or
+// are padded (drawn row by row, the padding untouched).
 TEST(DIBAlphaDraw, VectorFormsMatchTheRulesByteForByte) {
   uint32_t Seed = 12345;
   auto Next = [&Seed] {
@@ -539,22 +540,29 @@ TEST(DIBAlphaDraw, VectorFormsMatchTheRulesByteForByte) {
     return static_cast<uint8_t>(Seed >> 23);
   };
   const dibkernels::TAlphaDrawForm Forms[] = {dibkernels::TAlphaDrawForm::Scalar, dibkernels::TAlphaDrawForm::Sse2,
-                                              dibkernels::TAlphaDrawForm::Avx2};
-  for (int32_t Width : {1, 3, 5, 12, 29}) {
-    const int32_t Height = 2, Stride = 4 * Width;
-    std::vector<uint8_t> Src(static_cast<size_t>(Stride) * Height), Before(Src.size());
-    for (int32_t Alpha = -260; Alpha <= 260; ++Alpha) {
-      for (uint8_t& B : Src) B = Next();
-      for (uint8_t& B : Before) B = Next();
-      // Some fully opaque and fully transparent source pixels, where the rules have their edges.
-      Src[3] = 255;
-      Src[Src.size() - 1] = 0;
-      std::vector<uint8_t> Want = Before;
-      for (size_t P = 0; P < Src.size(); P += 4) RefAlphaDraw(&Src[P], &Want[P], Alpha);
-      for (auto Form : Forms) {
-        std::vector<uint8_t> Dst = Before;
-        dibkernels::AlphaDraw32With(Form, Src.data(), Stride, Dst.data(), Stride, Width, Height, Alpha);
-        ASSERT_EQ(Dst, Want) << "form " << int(Form) << " width " << Width << " alpha " << Alpha;
+                                              dibkernels::TAlphaDrawForm::Avx2, dibkernels::TAlphaDrawForm::Avx512};
+  for (int32_t Padding : {0, 8}) {
+    for (int32_t Width : {1, 3, 5, 12, 29, 45}) {
+      const int32_t Height = 2, Stride = 4 * Width + Padding;
+      std::vector<uint8_t> Src(static_cast<size_t>(Stride) * Height - Padding), Before(Src.size());
+      for (int32_t Alpha = -260; Alpha <= 260; ++Alpha) {
+        for (uint8_t& B : Src) B = Next();
+        for (uint8_t& B : Before) B = Next();
+        // Some fully opaque and fully transparent source pixels, where the rules have their edges.
+        Src[3] = 255;
+        Src[Src.size() - 1] = 0;
+        std::vector<uint8_t> Want = Before;
+        for (int32_t Y = 0; Y < Height; ++Y)
+          for (int32_t X = 0; X < Width; ++X) {
+            const size_t P = static_cast<size_t>(Y) * Stride + 4 * X;
+            RefAlphaDraw(&Src[P], &Want[P], Alpha);
+          }
+        for (auto Form : Forms) {
+          std::vector<uint8_t> Dst = Before;
+          dibkernels::AlphaDraw32With(Form, Src.data(), Stride, Dst.data(), Stride, Width, Height, Alpha);
+          ASSERT_EQ(Dst, Want) << "form " << int(Form) << " width " << Width << " padding " << Padding << " alpha "
+                               << Alpha;
+        }
       }
     }
   }

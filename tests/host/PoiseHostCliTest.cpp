@@ -230,9 +230,13 @@ TEST_F(PoiseHostCli, FullLeftBalanceFoldsBothChannelsIntoTheLeft) {
     ASSERT_EQ(out.Samples[2 * f + 1], 0.0f) << f;
   }
   std::vector<std::string> lines = SplitLines(r.Out);
-  ASSERT_EQ(lines.size(), 2u) << r.Out;
+  ASSERT_EQ(lines.size(), 3u) << r.Out;
   EXPECT_EQ(lines[0].rfind("left: peak 0.70", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1], "right: peak 0.00000 (-inf dBFS), rms 0.00000 (-inf dBFS)");
+  // The summary: frames, audio length, wall time and the real-time factor.
+  const std::string summary = "rendered " + std::to_string(in.FrameCount()) + " frames (2.000 s of audio) in ";
+  EXPECT_EQ(lines[2].rfind(summary, 0), 0u) << lines[2];
+  EXPECT_NE(lines[2].find("x real time"), std::string::npos) << lines[2];
   std::remove(winOut.c_str());
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -119,6 +120,78 @@ TEST(WavWrite, IntegerFormatsRoundAndClamp) {
     audio.Samples = {1.5f * f.Step, 2.5f * f.Step, -1.5f * f.Step, 1.5f, -3.0f, NAN};
     EXPECT_EQ(RoundTrip(audio).Samples,
               (std::vector<float>{2 * f.Step, 2 * f.Step, -2 * f.Step, 1.0f - f.Step, -1.0f, 0.0f}));
+  }
+}
+
+// 16-bit samples are encoded eight at a time with a scalar tail: every lane position of a vector
+// and the tail must round half to even, clamp and write NaN as 0 like the plain formula.
+TEST(WavWrite, SixteenBitVectorAndTailMatchThePlainRounding) {
+  const float step = 1.0f / 32768;
+  const float values[] = {0.5f * step, 1.5f * step, 2.5f * step, -0.5f * step, -2.5f * step, 0.9999f,
+                          1.0f,        -1.0f,       -1.00002f,   4.0f,         INFINITY,     -INFINITY,
+                          NAN,         1e-30f,      -0.3f,       0.70711f,     32767.5f * step};
+  const size_t count = 8 * 3 + 5;  // three whole vectors and a tail
+  std::vector<float> samples(count);
+  for (size_t i = 0; i < count; ++i) samples[i] = values[(i * 7) % std::size(values)];
+  std::vector<uint8_t> bytes(count * 2);
+  vpwav::EncodeSamples(samples.data(), count, SampleFormat::Int16, bytes.data());
+  for (size_t i = 0; i < count; ++i) {
+    const float s = samples[i];
+    const double plain = std::isnan(s) ? 0.0 : std::clamp(std::nearbyint(double(s) * 32768.0), -32768.0, 32767.0);
+    const int16_t written = int16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    EXPECT_EQ(written, int16_t(plain)) << "sample " << i << " = " << s;
+  }
+}
+
+// A file written in pieces (its header, then the samples piece by piece) is the same file as
+// the one built at once, also with an odd number of sample bytes (the pad byte); reading it back
+// piece by piece gives ParseWav's samples spread to stereo.
+TEST(WavWrite, HeaderAndPiecesMakeTheSameFileAndReadBackInPieces) {
+  const struct {
+    SampleFormat Format;
+    uint16_t Channels;
+    size_t Frames;
+  } cases[] = {{SampleFormat::Int16, 2, 37}, {SampleFormat::Int24, 1, 37}, {SampleFormat::Float32, 2, 5}};
+  for (const auto& c : cases) {
+    WavAudio audio;
+    audio.SampleRate = 22050;
+    audio.Channels = c.Channels;
+    audio.Format = c.Format;
+    for (size_t i = 0; i < c.Frames * c.Channels; ++i) audio.Samples.push_back(float(int(i % 19) - 9) / 10.0f);
+    std::vector<uint8_t> whole, pieces;
+    std::string error;
+    ASSERT_TRUE(vpwav::EncodeWav(audio, whole, error)) << error;
+    ASSERT_TRUE(vpwav::EncodeWavHeader(audio.SampleRate, audio.Channels, audio.Format, c.Frames, pieces, error));
+    const size_t sampleBytes = size_t(vpwav::BytesPerSample(c.Format));
+    for (size_t at = 0; at < audio.Samples.size(); at += 10) {
+      const size_t n = std::min<size_t>(10, audio.Samples.size() - at);
+      std::vector<uint8_t> piece(n * sampleBytes);
+      vpwav::EncodeSamples(audio.Samples.data() + at, n, c.Format, piece.data());
+      pieces.insert(pieces.end(), piece.begin(), piece.end());
+    }
+    if (pieces.size() & 1) pieces.push_back(0);
+    EXPECT_EQ(pieces, whole);
+
+    WavAudio parsed;
+    ASSERT_TRUE(Parse(whole, parsed, error)) << error;
+    vpwav::WavLayout layout;
+    ASSERT_TRUE(vpwav::LocateWav(whole.data(), whole.size(), layout, error)) << error;
+    ASSERT_EQ(layout.Frames, c.Frames);
+    std::vector<float> stereo(2 * c.Frames);
+    for (size_t f = 0; f < c.Frames; f += 4)
+      vpwav::DecodeStereo(layout, f, std::min<size_t>(4, c.Frames - f), stereo.data() + 2 * f);
+    EXPECT_EQ(stereo, vpwav::ToStereo(parsed));
+  }
+}
+
+// A file without frames has no sample storage at all; every format writes just the header.
+TEST(WavWrite, EmptyAudioWritesAHeaderOnlyFile) {
+  for (SampleFormat format : {SampleFormat::Int16, SampleFormat::Int24, SampleFormat::Float32}) {
+    WavAudio audio;
+    audio.Format = format;
+    WavAudio back = RoundTrip(audio);
+    EXPECT_EQ(back.FrameCount(), 0u);
+    EXPECT_EQ(back.Format, format);
   }
 }
 

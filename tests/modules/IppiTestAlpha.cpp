@@ -1,6 +1,6 @@
 // Alpha premultiplication (exact, every colour and alpha pair) and constant-alpha composition
-// for every rule against real-valued formulas, within one level; each with the SSE2 loops forced
-// and with the best the processor has.
+// for every rule against real-valued formulas, within one level; each with the SSE2 loops forced,
+// with the AVX2 loops at most and with the best the processor has.
 #include <cmath>
 
 #include "IppiTestSupport.h"
@@ -14,9 +14,11 @@ using ippitest::TImage;
 
 class IppiAlphaPremul : public ippstest::FormTest {};
 class IppiAlphaCompC : public ippstest::FormTest {};
-INSTANTIATE_TEST_SUITE_P(Forms, IppiAlphaPremul, testing::Values(ippstest::TForm::Baseline, ippstest::TForm::Best),
+INSTANTIATE_TEST_SUITE_P(Forms, IppiAlphaPremul,
+                         testing::Values(ippstest::TForm::Baseline, ippstest::TForm::Avx2, ippstest::TForm::Best),
                          ippstest::FormName);
-INSTANTIATE_TEST_SUITE_P(Forms, IppiAlphaCompC, testing::Values(ippstest::TForm::Baseline, ippstest::TForm::Best),
+INSTANTIATE_TEST_SUITE_P(Forms, IppiAlphaCompC,
+                         testing::Values(ippstest::TForm::Baseline, ippstest::TForm::Avx2, ippstest::TForm::Best),
                          ippstest::FormName);
 
 TEST_P(IppiAlphaPremul, EveryColourAndAlphaRoundsToNearestAndAlphaStays) {
@@ -128,6 +130,35 @@ TEST_P(IppiAlphaCompC, FactorsOfZeroAndOneAreExact) {
     for (int Y = 0; Y < G.Height; ++Y)
       for (int X = 0; X < G.Width * 3; ++X) ASSERT_EQ(0, D.At(0, Y)[X]);
   }
+}
+
+// The wider forms give exactly the bytes of the SSE2 form, for every rule and both channel
+// counts, on padded rows (each row its own run) and on unpadded images (one long run), at
+// widths that reach the 16-, 32- and 64-byte loops and their tails.
+TEST(IppiAlphaCompCForms, EveryFormGivesTheSameBytes) {
+  using TAlphaCompRoutine = decltype(&dovipp::ippiAlphaCompC_8u_C3R);
+  const struct {
+    TAlphaCompRoutine Routine;
+    int Channels;
+  } Routines[] = {{dovipp::ippiAlphaCompC_8u_C3R, 3}, {dovipp::ippiAlphaCompC_8u_C4R, 4}};
+  for (const auto& R : Routines)
+    for (const TGeometry G : {TGeometry{37, 5, 3, 2}, TGeometry{61, 3, 0, 0}})
+      for (int Type = ippAlphaOver; Type <= ippAlphaPlusPremul; ++Type) {
+        TImage A(G, R.Channels, 0, 31), B(G, R.Channels, 0, 32);
+        std::vector<uint8_t> Results[3];
+        for (int Form = 0; Form < 3; ++Form) {
+          dovipp::ForceBaselineForTests(Form == 0);
+          dovipp::LimitToAvx2ForTests(Form == 1);
+          TImage D(G, R.Channels, 0, 33);
+          ASSERT_EQ(ippStsNoErr, R.Routine(A.Data(), A.Step, 77, B.Data(), B.Step, 201, D.Data(), D.Step, D.Size(),
+                                           IppiAlphaType(Type)));
+          Results[Form] = D.Bytes();
+        }
+        dovipp::ForceBaselineForTests(false);
+        dovipp::LimitToAvx2ForTests(false);
+        ASSERT_EQ(Results[1], Results[0]) << "channels " << R.Channels << " type " << Type << " width " << G.Width;
+        ASSERT_EQ(Results[2], Results[0]) << "channels " << R.Channels << " type " << Type << " width " << G.Width;
+      }
 }
 
 TEST_P(IppiAlphaCompC, StatusCodes) {

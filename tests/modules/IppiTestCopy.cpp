@@ -1,6 +1,8 @@
 // Fills, copies, channel insertion/removal and bordered copies against per-pixel references on
 // every region geometry (channel conversions with the SSE2 loops forced and with the best the
 // processor has); nothing outside the destination region (or channel) may change.
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "IppiTestSupport.h"
@@ -94,9 +96,35 @@ TEST_P(IppiCopyForms, UnpaddedImagesInExactlySizedBuffers) {
       }
 }
 
-TEST(IppiCopy, SetFillsEveryPixelAndNothingElse) {
+// An image large enough for the streaming form of the managed copy (rows of odd length at an
+// unaligned address, so each row has a head, streamed middle and tail): the bytes equal a plain
+// copy and the padding between rows stays as it was.
+TEST(IppiCopy, ManagedNonTemporalCopyOfALargeImageEqualsPlainCopy) {
+  const int Width = 4099, Height = 8300, Step = 4160;
+  std::vector<uint8_t> Src(size_t(Step) * Height + 64), Dst(Src.size(), 0xEE);
+  for (size_t K = 0; K < Src.size(); ++K) Src[K] = uint8_t(K * 2654435761u >> 13);
+  ASSERT_EQ(ippStsNoErr, dovipp::ippiCopyManaged_8u_C1R(Src.data() + 3, Step, Dst.data() + 5, Step, {Width, Height}, 1));
+  for (int Y = 0; Y < Height; ++Y) {
+    const uint8_t* S = Src.data() + 3 + size_t(Y) * Step;
+    const uint8_t* D = Dst.data() + 5 + size_t(Y) * Step;
+    ASSERT_EQ(0, std::memcmp(S, D, Width)) << "row " << Y;
+    if (Y + 1 < Height) ASSERT_TRUE(std::all_of(D + Width, D + Step, [](uint8_t B) { return B == 0xEE; })) << "row " << Y;
+  }
+  EXPECT_EQ(Dst[4], 0xEE);
+}
+
+class IppiSetForms : public ippstest::FormTest {};
+INSTANTIATE_TEST_SUITE_P(Forms, IppiSetForms, testing::Values(ippstest::TForm::Baseline, ippstest::TForm::Best),
+                         ippstest::FormName);
+
+TEST_P(IppiSetForms, SetFillsEveryPixelAndNothingElse) {
   const Ipp8u Value[3] = {0x12, 0xFE, 0x80};
-  for (const TGeometry& G : Geometries()) {
+  std::vector<TGeometry> Shapes = Geometries();
+  Shapes.push_back({100, 3, 0, 0});  // one long run of 900 bytes: whole 96-byte steps and a tail
+  Shapes.push_back({64, 2, 5, 1});   // rows of 192 bytes: whole steps only
+  Shapes.push_back({349526, 1, 0, 0});  // a row just over 1 MiB: filled block, copies, a part copy
+  Shapes.push_back({400000, 2, 7, 3});  // two padded rows of 1.2 MB
+  for (const TGeometry& G : Shapes) {
     SCOPED_TRACE(ippitest::GeometryName(G));
     TImage Dst(G, 3);
     const auto Before = Dst.Bytes();

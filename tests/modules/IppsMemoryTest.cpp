@@ -41,6 +41,25 @@ TEST_P(IppsMemory, CopiesAndFillsEveryLength) {
   }
 }
 
+// Fills of a mebibyte and more take the string-store path: every element and nothing beyond,
+// also for 64-bit values whose halves differ (which a 32-bit build fills the vector way).
+TEST_P(IppsMemory, LargeFillsSetEveryElementAndNothingElse) {
+  for (int Offset : HeadOffsets()) {
+    const int Len32 = (1 << 18) + 3, Len64 = (1 << 17) + 1;
+    TGuarded<Ipp32s> Ints(Len32, Offset);
+    for (Ipp32s Value : {0, 0x01020304}) {
+      ASSERT_EQ(ippStsNoErr, dovipp::ippsSet_32s(Value, Ints.data(), Len32));
+      for (int K = 0; K < Len32; ++K) ASSERT_EQ(Value, Ints[K]) << "offset " << Offset << " element " << K;
+    }
+    TGuarded<Ipp64s> Wide(Len64, Offset);
+    for (Ipp64s Value : {INT64_C(0x0102030405060708), INT64_C(0x7F7F7F7F7F7F7F7F)}) {
+      ASSERT_EQ(ippStsNoErr, dovipp::ippsSet_64s(Value, Wide.data(), Len64));
+      for (int K = 0; K < Len64; ++K) ASSERT_EQ(Value, Wide[K]) << "offset " << Offset << " element " << K;
+    }
+    ASSERT_TRUE(Ints.Intact() && Wide.Intact());
+  }
+}
+
 TEST_P(IppsMemory, MoveHandlesOverlapBothWays) {
   for (int Len : {1, 7, 64, 1000}) {
     for (int Shift : {-5, -1, 1, 3, 17}) {

@@ -18,17 +18,24 @@
 
 namespace ippstest {
 
-enum class TForm { Baseline, Best };
+// Avx2: the best form up to AVX2 (AVX-512 forms held back), for routines that have both.
+enum class TForm { Baseline, Best, Avx2 };
 
 inline std::string FormName(const testing::TestParamInfo<TForm>& Info) {
-  return Info.param == TForm::Baseline ? "Sse2" : "BestAvailable";
+  return Info.param == TForm::Baseline ? "Sse2" : Info.param == TForm::Avx2 ? "UpToAvx2" : "BestAvailable";
 }
 
 // Runs each test once with the SSE2 kernels forced and once with the best the processor has.
 class FormTest : public testing::TestWithParam<TForm> {
  protected:
-  void SetUp() override { dovipp::ForceBaselineForTests(GetParam() == TForm::Baseline); }
-  void TearDown() override { dovipp::ForceBaselineForTests(false); }
+  void SetUp() override {
+    dovipp::ForceBaselineForTests(GetParam() == TForm::Baseline);
+    dovipp::LimitToAvx2ForTests(GetParam() == TForm::Avx2);
+  }
+  void TearDown() override {
+    dovipp::ForceBaselineForTests(false);
+    dovipp::LimitToAvx2ForTests(false);
+  }
 };
 
 // Lengths around every vector width (4 and 8 lanes, two vectors a step for fills) and a large one.

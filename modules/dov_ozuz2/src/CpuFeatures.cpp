@@ -38,6 +38,16 @@ bool ProbeAVX2() {
   return (Leaf7.Ebx & (1u << 5)) != 0;
 }
 
+bool ProbeAVX512BW() {
+  if (!ProbeAVX2()) return false;
+  const uint64_t XmmYmmOpmaskZmmState = 0xE6;
+  if ((ReadXcr0() & XmmYmmOpmaskZmmState) != XmmYmmOpmaskZmmState) return false;
+  TCpuidRegs Leaf7;
+  if (!ReadCpuid(7, 0, Leaf7)) return false;
+  const unsigned FoundationAndByteWord = (1u << 16) | (1u << 30);
+  return (Leaf7.Ebx & FoundationAndByteWord) == FoundationAndByteWord;
+}
+
 bool ProbeSSE2() {
   TCpuidRegs Leaf1;
   return ReadCpuid(1, 0, Leaf1) && (Leaf1.Edx & (1u << 26)) != 0;
@@ -54,12 +64,18 @@ bool ProbeDenormalsAreZero() {
 }
 
 std::atomic<bool> ForcedBaseline{false};
+std::atomic<bool> LimitedToAvx2{false};
 
 }  // namespace
 
 bool HasAVX2() {
   static const bool Supported = ProbeAVX2();
   return Supported && !ForcedBaseline.load(std::memory_order_relaxed);
+}
+
+bool HasAVX512BW() {
+  static const bool Supported = ProbeAVX512BW();
+  return Supported && !ForcedBaseline.load(std::memory_order_relaxed) && !LimitedToAvx2.load(std::memory_order_relaxed);
 }
 
 bool HasSSE2() {
@@ -73,5 +89,7 @@ bool HasDenormalsAreZero() {
 }
 
 void ForceBaselineForTests(bool Force) { ForcedBaseline.store(Force, std::memory_order_relaxed); }
+
+void LimitToAvx2ForTests(bool Limit) { LimitedToAvx2.store(Limit, std::memory_order_relaxed); }
 
 }  // namespace dovipp

@@ -1,6 +1,6 @@
 // The 28 ipps routines: argument checks in the published order (null pointers, then sizes,
 // then modes), then the kernel table for this processor. Copies, moves and zero fills go to
-// the C library, which already runs at memory speed.
+// the C library, which already runs at memory speed; large fills use the string store as it does.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +73,31 @@ void CopyBytes(void* Dst, const void* Src, size_t Bytes) {
   }
 }
 
+// Fills beyond the second-level cache go to the processor's string store, as the C library's
+// memset does: it writes whole lines without reading them first, where vector stores fetch every
+// line before writing it. Below that the vector loops are faster.
+constexpr size_t kStringFillBytes = size_t(1) << 20;
+
+bool StringFill32(uint32_t Value, uint32_t* Dst, size_t Count) {
+#if defined(__i386__) || defined(__x86_64__)
+  asm volatile("rep stosl" : "+D"(Dst), "+c"(Count) : "a"(Value) : "memory");
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool StringFill64(uint64_t Value, uint64_t* Dst, size_t Count) {
+#if defined(__x86_64__)
+  asm volatile("rep stosq" : "+D"(Dst), "+c"(Count) : "a"(Value) : "memory");
+  return true;
+#else
+  // A 32-bit build stores 32-bit words: only a value of two equal halves fills that way.
+  if (uint32_t(Value) != uint32_t(Value >> 32)) return false;
+  return StringFill32(uint32_t(Value), reinterpret_cast<uint32_t*>(Dst), Count * 2);
+#endif
+}
+
 }  // namespace
 
 IppStatus DOV_IPPAPI ippsExp_32f_A11(const Ipp32f* pSrc, Ipp32f* pDst, int len) {
@@ -126,7 +151,10 @@ IppStatus DOV_IPPAPI ippsZero_8u(Ipp8u* pDst, int len) {
 IppStatus DOV_IPPAPI ippsSet_32s(Ipp32s val, Ipp32s* pDst, int len) {
   const IppStatus Status = CheckVector(len, pDst);
   if (Status == ippStsNoErr) {
-    ActiveKernels().Set32(static_cast<uint32_t>(val), reinterpret_cast<uint32_t*>(pDst), len);
+    const auto Value = static_cast<uint32_t>(val);
+    auto* Dst = reinterpret_cast<uint32_t*>(pDst);
+    if (size_t(len) * 4 < kStringFillBytes || !StringFill32(Value, Dst, size_t(len)))
+      ActiveKernels().Set32(Value, Dst, len);
   }
   return Status;
 }
@@ -134,7 +162,10 @@ IppStatus DOV_IPPAPI ippsSet_32s(Ipp32s val, Ipp32s* pDst, int len) {
 IppStatus DOV_IPPAPI ippsSet_64s(Ipp64s val, Ipp64s* pDst, int len) {
   const IppStatus Status = CheckVector(len, pDst);
   if (Status == ippStsNoErr) {
-    ActiveKernels().Set64(static_cast<uint64_t>(val), reinterpret_cast<uint64_t*>(pDst), len);
+    const auto Value = static_cast<uint64_t>(val);
+    auto* Dst = reinterpret_cast<uint64_t*>(pDst);
+    if (size_t(len) * 8 < kStringFillBytes || !StringFill64(Value, Dst, size_t(len)))
+      ActiveKernels().Set64(Value, Dst, len);
   }
   return Status;
 }

@@ -21,9 +21,21 @@ void CopyElements(const T* Src, T* Dst, int Count) {
 }
 
 // Dst[k] = Op(Src[k]) for float vectors.
+// The whole-vector loops run four vectors a step: one vector a step leaves the loop's own
+// instructions as the limit in the first-level cache, below the processor's load and store rate.
+constexpr int Unroll = 4;
+
 template <class Op>
 inline void MapFloat(const float* Src, float* Dst, int Len, Op Fn) {
   int K = 0;
+  for (; K + Unroll * V::Lanes <= Len; K += Unroll * V::Lanes) {
+    const F X0 = V::Load(Src + K), X1 = V::Load(Src + K + V::Lanes);
+    const F X2 = V::Load(Src + K + 2 * V::Lanes), X3 = V::Load(Src + K + 3 * V::Lanes);
+    V::Store(Dst + K, Fn(X0));
+    V::Store(Dst + K + V::Lanes, Fn(X1));
+    V::Store(Dst + K + 2 * V::Lanes, Fn(X2));
+    V::Store(Dst + K + 3 * V::Lanes, Fn(X3));
+  }
   for (; K + V::Lanes <= Len; K += V::Lanes) V::Store(Dst + K, Fn(V::Load(Src + K)));
   if (K < Len) {
     alignas(32) float Block[V::Lanes] = {};
@@ -36,6 +48,16 @@ inline void MapFloat(const float* Src, float* Dst, int Len, Op Fn) {
 template <class Op>
 inline void ZipFloat(const float* A, const float* B, float* Dst, int Len, Op Fn) {
   int K = 0;
+  for (; K + Unroll * V::Lanes <= Len; K += Unroll * V::Lanes) {
+    const F A0 = V::Load(A + K), A1 = V::Load(A + K + V::Lanes);
+    const F A2 = V::Load(A + K + 2 * V::Lanes), A3 = V::Load(A + K + 3 * V::Lanes);
+    const F B0 = V::Load(B + K), B1 = V::Load(B + K + V::Lanes);
+    const F B2 = V::Load(B + K + 2 * V::Lanes), B3 = V::Load(B + K + 3 * V::Lanes);
+    V::Store(Dst + K, Fn(A0, B0));
+    V::Store(Dst + K + V::Lanes, Fn(A1, B1));
+    V::Store(Dst + K + 2 * V::Lanes, Fn(A2, B2));
+    V::Store(Dst + K + 3 * V::Lanes, Fn(A3, B3));
+  }
   for (; K + V::Lanes <= Len; K += V::Lanes) V::Store(Dst + K, Fn(V::Load(A + K), V::Load(B + K)));
   if (K < Len) {
     alignas(32) float BlockA[V::Lanes] = {}, BlockB[V::Lanes] = {};
@@ -50,6 +72,14 @@ inline void ZipFloat(const float* A, const float* B, float* Dst, int Len, Op Fn)
 template <class T, class Op>
 inline void MapInt(const T* Src, T* Dst, int Len, Op Fn) {
   int K = 0;
+  for (; K + Unroll * V::Lanes <= Len; K += Unroll * V::Lanes) {
+    const I X0 = V::LoadI(Src + K), X1 = V::LoadI(Src + K + V::Lanes);
+    const I X2 = V::LoadI(Src + K + 2 * V::Lanes), X3 = V::LoadI(Src + K + 3 * V::Lanes);
+    V::StoreI(Dst + K, Fn(X0));
+    V::StoreI(Dst + K + V::Lanes, Fn(X1));
+    V::StoreI(Dst + K + 2 * V::Lanes, Fn(X2));
+    V::StoreI(Dst + K + 3 * V::Lanes, Fn(X3));
+  }
   for (; K + V::Lanes <= Len; K += V::Lanes) V::StoreI(Dst + K, Fn(V::LoadI(Src + K)));
   if (K < Len) {
     alignas(32) T Block[V::Lanes] = {};
@@ -62,6 +92,14 @@ inline void MapInt(const T* Src, T* Dst, int Len, Op Fn) {
 template <class Op>
 inline void ConvertFloatToInt(const float* Src, int32_t* Dst, int Len, Op Fn) {
   int K = 0;
+  for (; K + Unroll * V::Lanes <= Len; K += Unroll * V::Lanes) {
+    const F X0 = V::Load(Src + K), X1 = V::Load(Src + K + V::Lanes);
+    const F X2 = V::Load(Src + K + 2 * V::Lanes), X3 = V::Load(Src + K + 3 * V::Lanes);
+    V::StoreI(Dst + K, Fn(X0));
+    V::StoreI(Dst + K + V::Lanes, Fn(X1));
+    V::StoreI(Dst + K + 2 * V::Lanes, Fn(X2));
+    V::StoreI(Dst + K + 3 * V::Lanes, Fn(X3));
+  }
   for (; K + V::Lanes <= Len; K += V::Lanes) V::StoreI(Dst + K, Fn(V::Load(Src + K)));
   if (K < Len) {
     alignas(32) float Block[V::Lanes] = {};
@@ -146,12 +184,24 @@ void ConvertTruncKernel(const float* Src, int32_t* Dst, int Len, float Scale) {
   ConvertSaturated(Src, Dst, Len, Scale, [](F Y) { return V::ToIntTrunc(Y); });
 }
 
+// Two runs of indices, one for the even and one for the odd vectors, so that the two index
+// additions of a step do not wait for each other.
 void VectorSlopeKernel(float* Dst, int Len, double Offset, double Slope) {
+  typename V::TSlopeRun Even(Offset, Slope, 0.0, 2.0 * V::Lanes), Odd(Offset, Slope, V::Lanes, 2.0 * V::Lanes);
   int K = 0;
-  for (; K + V::Lanes <= Len; K += V::Lanes) V::Store(Dst + K, V::Slope(Offset, Slope, K));
+  for (; K + 2 * V::Lanes <= Len; K += 2 * V::Lanes) {
+    V::Store(Dst + K, Even.Next());
+    V::Store(Dst + K + V::Lanes, Odd.Next());
+  }
+  typename V::TSlopeRun* Run = &Even;
+  if (K + V::Lanes <= Len) {
+    V::Store(Dst + K, Even.Next());
+    K += V::Lanes;
+    Run = &Odd;
+  }
   if (K < Len) {
     alignas(32) float Block[V::Lanes];
-    V::Store(Block, V::Slope(Offset, Slope, K));
+    V::Store(Block, Run->Next());
     CopyElements(Block, Dst + K, Len - K);
   }
 }

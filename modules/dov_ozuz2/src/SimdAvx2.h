@@ -53,15 +53,24 @@ struct TSimd {
   static I MinI(I A, I B) { return _mm256_min_epi32(A, B); }
   static I SelectI(I Mask, I IfSet, I IfClear) { return _mm256_blendv_epi8(IfClear, IfSet, Mask); }
 
-  // Lanes(=8) consecutive values Offset + (First + k) * Slope, each computed in double.
-  static F Slope(double Offset, double Slope, double First) {
-    const __m256d VOffset = _mm256_set1_pd(Offset), VSlope = _mm256_set1_pd(Slope);
-    const __m256d Low = _mm256_add_pd(_mm256_set1_pd(First), _mm256_set_pd(3.0, 2.0, 1.0, 0.0));
-    const __m256d High = _mm256_add_pd(Low, _mm256_set1_pd(4.0));
-    const __m128 LowF = _mm256_cvtpd_ps(_mm256_add_pd(VOffset, _mm256_mul_pd(Low, VSlope)));
-    const __m128 HighF = _mm256_cvtpd_ps(_mm256_add_pd(VOffset, _mm256_mul_pd(High, VSlope)));
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(LowF), HighF, 1);
-  }
+  // Runs of Lanes(=8) consecutive values Offset + n * Slope, each computed in double, for
+  // n = First, First + 1, ...; each Next moves n on by Stride (indices stay exact in double).
+  struct TSlopeRun {
+    __m256d Offset, Slope, Low, High, Step;
+    TSlopeRun(double O, double S, double First, double Stride)
+        : Offset(_mm256_set1_pd(O)),
+          Slope(_mm256_set1_pd(S)),
+          Low(_mm256_add_pd(_mm256_set1_pd(First), _mm256_set_pd(3.0, 2.0, 1.0, 0.0))),
+          High(_mm256_add_pd(Low, _mm256_set1_pd(4.0))),
+          Step(_mm256_set1_pd(Stride)) {}
+    F Next() {
+      const __m128 LowF = _mm256_cvtpd_ps(_mm256_add_pd(Offset, _mm256_mul_pd(Low, Slope)));
+      const __m128 HighF = _mm256_cvtpd_ps(_mm256_add_pd(Offset, _mm256_mul_pd(High, Slope)));
+      Low = _mm256_add_pd(Low, Step);
+      High = _mm256_add_pd(High, Step);
+      return _mm256_insertf128_ps(_mm256_castps128_ps256(LowF), HighF, 1);
+    }
+  };
 };
 
 }  // namespace

@@ -58,15 +58,24 @@ struct TSimd {
     return _mm_or_si128(_mm_and_si128(Mask, IfSet), _mm_andnot_si128(Mask, IfClear));
   }
 
-  // Lanes(=4) consecutive values Offset + (First + k) * Slope, each computed in double.
-  static F Slope(double Offset, double Slope, double First) {
-    const __m128d Step01 = _mm_set_pd(First + 1.0, First);
-    const __m128d Step23 = _mm_set_pd(First + 3.0, First + 2.0);
-    const __m128d VOffset = _mm_set1_pd(Offset), VSlope = _mm_set1_pd(Slope);
-    const __m128 Low = _mm_cvtpd_ps(_mm_add_pd(VOffset, _mm_mul_pd(Step01, VSlope)));
-    const __m128 High = _mm_cvtpd_ps(_mm_add_pd(VOffset, _mm_mul_pd(Step23, VSlope)));
-    return _mm_movelh_ps(Low, High);
-  }
+  // Runs of Lanes(=4) consecutive values Offset + n * Slope, each computed in double, for
+  // n = First, First + 1, ...; each Next moves n on by Stride (indices stay exact in double).
+  struct TSlopeRun {
+    __m128d Offset, Slope, Index01, Index23, Step;
+    TSlopeRun(double O, double S, double First, double Stride)
+        : Offset(_mm_set1_pd(O)),
+          Slope(_mm_set1_pd(S)),
+          Index01(_mm_set_pd(First + 1.0, First)),
+          Index23(_mm_set_pd(First + 3.0, First + 2.0)),
+          Step(_mm_set1_pd(Stride)) {}
+    F Next() {
+      const __m128 Low = _mm_cvtpd_ps(_mm_add_pd(Offset, _mm_mul_pd(Index01, Slope)));
+      const __m128 High = _mm_cvtpd_ps(_mm_add_pd(Offset, _mm_mul_pd(Index23, Slope)));
+      Index01 = _mm_add_pd(Index01, Step);
+      Index23 = _mm_add_pd(Index23, Step);
+      return _mm_movelh_ps(Low, High);
+    }
+  };
 };
 
 }  // namespace

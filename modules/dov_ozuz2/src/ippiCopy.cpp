@@ -3,6 +3,7 @@
 // work on 32-bit words or, with AVX2, on byte shuffles. Pixels are stored little-endian.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -93,13 +94,18 @@ __attribute__((target("avx2"))) void ExpandRowShuffle(const Ipp8u* Src, Ipp8u* D
                                           0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m256i Alpha = _mm256_set1_epi32(int(0xFF000000u));
   int X = 0;
-  // 32 bytes are read for 24: eleven pixels must remain.
-  for (; X + 11 <= Width; X += 8) {
-    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + 3 * X));
+  auto Step = [&](int At) __attribute__((target("avx2"))) {
+    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + 3 * At));
     const __m256i Pixels = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(In, Lanes), Spread);
-    auto* D = reinterpret_cast<__m256i*>(Dst + 4 * X);
+    auto* D = reinterpret_cast<__m256i*>(Dst + 4 * At);
     _mm256_storeu_si256(D, _mm256_blendv_epi8(Pixels, _mm256_loadu_si256(D), Alpha));
+  };
+  // 32 bytes are read for 24: eleven pixels must remain. Two steps at a time while they can.
+  for (; X + 19 <= Width; X += 16) {
+    Step(X);
+    Step(X + 8);
   }
+  for (; X + 11 <= Width; X += 8) Step(X);
   ExpandRow(Src + 3 * X, Dst + 4 * X, Width - X);
 }
 
@@ -108,12 +114,18 @@ __attribute__((target("avx2"))) void PackRowShuffle(const Ipp8u* Src, Ipp8u* Dst
                                         0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m256i Lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
   int X = 0;
-  // Each store writes 8 bytes past its pixels; the next store or the tail overwrites them.
-  for (; X + 11 <= Width; X += 8) {
-    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + 4 * X));
+  auto Step = [&](int At) __attribute__((target("avx2"))) {
+    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Src + 4 * At));
     const __m256i Pixels = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(In, Pack), Lanes);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + 3 * X), Pixels);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dst + 3 * At), Pixels);
+  };
+  // Each store writes 8 bytes past its pixels; the next store or the tail overwrites them. Two
+  // steps at a time while they can (the second's spill lands before the next pair's first).
+  for (; X + 19 <= Width; X += 16) {
+    Step(X);
+    Step(X + 8);
   }
+  for (; X + 11 <= Width; X += 8) Step(X);
   PackRow(Src + 4 * X, Dst + 3 * X, Width - X);
 }
 
@@ -142,11 +154,16 @@ void InsertPlaneRow(const Ipp8u* Src, Ipp8u* Dst, int Width) {
 __attribute__((target("avx2"))) void InsertPlaneRowAvx2(const Ipp8u* Src, Ipp8u* Dst, int Width) {
   const __m256i Lane = _mm256_set1_epi32(0xFF);
   int X = 0;
-  for (; X + 8 + 1 <= Width; X += 8) {
-    const __m256i Plane = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Src + X)));
-    auto* P = reinterpret_cast<__m256i*>(Dst + 4 * X);
+  auto Step = [&](int At) __attribute__((target("avx2"))) {
+    const __m256i Plane = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Src + At)));
+    auto* P = reinterpret_cast<__m256i*>(Dst + 4 * At);
     _mm256_storeu_si256(P, _mm256_blendv_epi8(_mm256_loadu_si256(P), Plane, Lane));
+  };
+  for (; X + 16 + 1 <= Width; X += 16) {
+    Step(X);
+    Step(X + 8);
   }
+  for (; X + 8 + 1 <= Width; X += 8) Step(X);
   InsertPlaneRow(Src + X, Dst + 4 * X, Width - X);
 }
 
@@ -160,13 +177,35 @@ void FillPatternRow(const Ipp8u* Pattern, Ipp8u* D, size_t Bytes) {
   std::memcpy(D + K, Pattern, Bytes - K);
 }
 
-__attribute__((target("avx2"))) void FillPatternRowAvx2(const Ipp8u* Pattern, Ipp8u* D, size_t Bytes) {
-  __m256i P[3];
-  for (int V = 0; V < 3; ++V) P[V] = _mm256_load_si256(reinterpret_cast<const __m256i*>(Pattern + 32 * V));
+// The AVX2 form builds its three 32-byte vectors from the pixel in registers (byte k of the
+// 96-byte run is value[k % 3]; the vectors start at k = 0, 32 and 64), so a small fill does not
+// wait for a pattern just written to memory.
+__attribute__((target("avx2"))) void FillPixelsRowAvx2(const Ipp8u Value[3], Ipp8u* D, size_t Bytes) {
+  const __m256i Pixel = _mm256_set1_epi32(int(uint32_t(Value[0]) | uint32_t(Value[1]) << 8 | uint32_t(Value[2]) << 16));
+  const __m256i P[3] = {_mm256_shuffle_epi8(Pixel, _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1)),
+                        _mm256_shuffle_epi8(Pixel, _mm256_setr_epi8(2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0)),
+                        _mm256_shuffle_epi8(Pixel, _mm256_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2))};
   size_t K = 0;
   for (; K + 96 <= Bytes; K += 96)
     for (int V = 0; V < 3; ++V) _mm256_storeu_si256(reinterpret_cast<__m256i*>(D + K + 32 * V), P[V]);
-  std::memcpy(D + K, Pattern, Bytes - K);
+  if (K < Bytes) {
+    alignas(32) Ipp8u Tail[96];
+    for (int V = 0; V < 3; ++V) _mm256_store_si256(reinterpret_cast<__m256i*>(Tail + 32 * V), P[V]);
+    std::memcpy(D + K, Tail, Bytes - K);
+  }
+}
+
+// A row beyond the second-level cache: its first 64 KiB (a whole number of 96-byte patterns) by
+// vector stores, then copies of that block by the C library, whose copy writes whole lines
+// without reading them first as vector stores must.
+void FillLongRow(const Ipp8u Value[3], Ipp8u* D, size_t Bytes) {
+  constexpr size_t Block = 96 * 682, LongRow = size_t(1) << 20;
+  if (Bytes < LongRow) {
+    FillPixelsRowAvx2(Value, D, Bytes);
+    return;
+  }
+  FillPixelsRowAvx2(Value, D, Block);
+  for (size_t K = Block; K < Bytes; K += Block) std::memcpy(D + K, D, std::min(Block, Bytes - K));
 }
 
 // Rows of both images without padding make one long row: fewer, longer calls of a row loop.
@@ -184,17 +223,20 @@ TRowRun RowRun(IppiSize Roi, int SrcStep, int SrcPixelBytes, int DstStep, int Ds
 
 IppStatus DOV_IPPAPI ippiSet_8u_C3R(const Ipp8u value[3], Ipp8u* pDst, int dstStep, IppiSize roiSize) {
   if (const IppStatus S = CheckImage(roiSize, {dstStep}, value, pDst)) return S;
-  // 96 bytes hold a whole number of pixels and of 16- and 32-byte vectors. One pixel, then
-  // doubled: 3, 6, ..., 96 bytes (a few moves instead of a division per byte).
-  alignas(32) Ipp8u Pattern[96];
-  std::memcpy(Pattern, value, 3);
-  for (int Filled = 3; Filled < 96; Filled *= 2) std::memcpy(Pattern + Filled, Pattern, size_t(Filled));
   // Rows without padding are one long row.
   size_t Bytes = size_t(roiSize.width) * 3;
   int Rows = roiSize.height;
   if (size_t(dstStep) == Bytes) Bytes *= size_t(Rows), Rows = 1;
-  const auto Fill = HasAVX2() ? FillPatternRowAvx2 : FillPatternRow;
-  for (int Y = 0; Y < Rows; ++Y) Fill(Pattern, Row(pDst, dstStep, Y), Bytes);
+  if (HasAVX2()) {
+    for (int Y = 0; Y < Rows; ++Y) FillLongRow(value, Row(pDst, dstStep, Y), Bytes);
+    return ippStsNoErr;
+  }
+  // 96 bytes hold a whole number of pixels and of 16- and 32-byte vectors. Four pixels (12 bytes)
+  // by bytes, then seven copies of those of a fixed size, which the compiler turns into moves.
+  alignas(32) Ipp8u Pattern[96];
+  for (int K = 0; K < 12; ++K) Pattern[K] = value[K % 3];
+  for (int K = 12; K < 96; K += 12) std::memcpy(Pattern + K, Pattern, 12);
+  for (int Y = 0; Y < Rows; ++Y) FillPatternRow(Pattern, Row(pDst, dstStep, Y), Bytes);
   return ippStsNoErr;
 }
 
@@ -236,13 +278,14 @@ IppStatus DOV_IPPAPI ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* p
 }
 
 // Flag bit 1 (non-temporal store) streams the rows past the cache when the image is larger than
-// a typical second-level cache (below that, streaming only slows the copy); every other flag
-// value, including the non-temporal load bit, copies normally. The bytes written are the same.
+// a typical last-level cache: below that the copy stays in the cache and streaming would send
+// every line to memory and back; every other flag value, including the non-temporal load bit,
+// copies normally. The bytes written are the same.
 IppStatus DOV_IPPAPI ippiCopyManaged_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize,
                                             int flags) {
   if (const IppStatus S = CheckImage(roiSize, {srcStep, dstStep}, pSrc, pDst)) return S;
   constexpr int NonTemporalStore = 1;
-  constexpr size_t StreamingThreshold = size_t(1) << 20;
+  constexpr size_t StreamingThreshold = size_t(32) << 20;
   if ((flags & NonTemporalStore) == 0 || size_t(roiSize.width) * size_t(roiSize.height) < StreamingThreshold) {
     CopyRows(pSrc, srcStep, pDst, dstStep, size_t(roiSize.width), roiSize.height);
     return ippStsNoErr;
