@@ -1,0 +1,50 @@
+#include "QuickControlsWin32.h"
+
+#include <shellapi.h>
+
+#include <memory>
+
+#include "Utf16Text.h"
+
+HRGN CreatePlatformRegion(const TQuickRegion& Region) {
+  const auto& Rects = Region.Rects();
+  const DWORD Bytes = static_cast<DWORD>(sizeof(RGNDATAHEADER) + Rects.size() * sizeof(RECT));
+  auto Data = std::make_unique<uint8_t[]>(Bytes);
+  auto* Header = reinterpret_cast<RGNDATA*>(Data.get());
+  Header->rdh.dwSize = sizeof(RGNDATAHEADER);
+  Header->rdh.iType = RDH_RECTANGLES;
+  Header->rdh.nCount = static_cast<DWORD>(Rects.size());
+  Header->rdh.nRgnSize = static_cast<DWORD>(Rects.size() * sizeof(RECT));
+  const vcl::TRect Box = Region.BoundingBox();
+  Header->rdh.rcBound = RECT{Box.Left, Box.Top, Box.Right, Box.Bottom};
+  auto* Out = reinterpret_cast<RECT*>(Header->Buffer);
+  for (size_t I = 0; I < Rects.size(); ++I) Out[I] = RECT{Rects[I].Left, Rects[I].Top, Rects[I].Right, Rects[I].Bottom};
+  if (HRGN Made = ExtCreateRegion(nullptr, Bytes, Header)) return Made;
+  return CreateRectRgn(0, 0, 0, 0);
+}
+
+TQuickRegion RegionFromPlatform(HRGN Region) {
+  TQuickRegion Result;
+  if (!Region) return Result;
+  const DWORD Bytes = GetRegionData(Region, 0, nullptr);
+  if (Bytes < sizeof(RGNDATAHEADER)) return Result;
+  auto Data = std::make_unique<uint8_t[]>(Bytes);
+  auto* Header = reinterpret_cast<RGNDATA*>(Data.get());
+  if (GetRegionData(Region, Bytes, Header) != Bytes) return Result;
+  const auto* Rects = reinterpret_cast<const RECT*>(Header->Buffer);
+  for (DWORD I = 0; I < Header->rdh.nCount; ++I)
+    Result.Unite(vcl::TRect{Rects[I].left, Rects[I].top, Rects[I].right, Rects[I].bottom});
+  return Result;
+}
+
+std::vector<std::string> DroppedFileNames(HDROP Drop) {
+  std::vector<std::string> Names;
+  const UINT Count = DragQueryFileW(Drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT I = 0; I < Count; ++I) {
+    const UINT Length = DragQueryFileW(Drop, I, nullptr, 0);
+    std::wstring Name(Length + 1, L'\0');
+    const UINT Got = DragQueryFileW(Drop, I, Name.data(), Length + 1);
+    Names.push_back(Utf16ToUtf8(Name.data(), Got));
+  }
+  return Names;
+}
