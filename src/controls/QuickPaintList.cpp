@@ -328,15 +328,8 @@ void PaintControlTo(TPaintNode& Control, TDIB& DIB, int32_t X, int32_t Y, TCompo
   DIB.SetClipRect(SavedClip, 1);
 }
 
-void BlendPaintAlpha(TDIB& Target, const TDIB& Source, const TRect& R, int32_t Weight) {
-  const TRect Area = Intersection(Intersection(R, Target.DrawingBounds()), Source.DrawingBounds());
-  if (Area.IsEmpty() || Target.BitCount() != 32 || Source.BitCount() != 32) return;
-  const uint32_t W = static_cast<uint32_t>(std::clamp(Weight, 0, 256));
-  const uint32_t Keep = 256 - W;
-  const int32_t Bytes = Area.Width() * 4;
-  for (int32_t Y = Area.Top; Y < Area.Bottom; ++Y) {
-    uint8_t* D = Target.PixelPtr(Area.Left, Y);
-    const uint8_t* S = Source.PixelPtr(Area.Left, Y);
-    for (int32_t I = 0; I < Bytes; ++I) D[I] = static_cast<uint8_t>((D[I] * Keep + S[I] * W + 128) >> 8);
-  }
+void BlendPaintAlpha(TDIB& Target, TDIB& Source, const TRect& R, int32_t Weight) {
+  if (Weight <= 0 || R.IsEmpty()) return;
+  // A negative alpha is the bitmaps' constant fade: d + ((s - d) * Weight) >> 8 per byte.
+  Source.AlphaDraw(&Target, R.Left, R.Top, -std::min(Weight, 256), R);
 }

@@ -157,9 +157,9 @@ void ComposePaintList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update,
 // (X, Y) of DIB's drawing coordinates.
 void PaintControlTo(TPaintNode& Control, TDIB& DIB, int32_t X, int32_t Y, TComposeStats* Stats = nullptr);
 
-// Blends Source over Target in R (drawing coordinates of both): each byte becomes
-// (Target * (256 - Weight) + Source * Weight + 128) / 256; Weight 1..255. 32-bit bitmaps.
-void BlendPaintAlpha(TDIB& Target, const TDIB& Source, const vcl::TRect& R, int32_t Weight);
+// Blends Source over Target in R (drawing coordinates of both, cut to Target's clip): each byte
+// becomes Target + ((Source - Target) * Weight) >> 8; Weight 1..256. 32-bit bitmaps.
+void BlendPaintAlpha(TDIB& Target, TDIB& Source, const vcl::TRect& R, int32_t Weight);
 
 // Whether a change of PaintAlpha changes what a control hides (it crosses 256 or 0).
 bool PaintAlphaChangesOcclusion(int32_t OldAlpha, int32_t NewAlpha);

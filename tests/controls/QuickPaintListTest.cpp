@@ -101,7 +101,7 @@ TEST_F(PaintListTest, OcclusionAndPaintAlphaEdges) {
   const uint32_t Over = Pixel(*Blended, 280, 100);
   for (int Shift : {0, 8, 16, 24}) {
     const uint32_t Lower = (C(1).Color >> Shift) & 255, Upper = (C(3).Color >> Shift) & 255;
-    EXPECT_EQ((Over >> Shift) & 255, (Lower * 128 + Upper * 128 + 128) >> 8);
+    EXPECT_EQ((Over >> Shift) & 255, (Lower * 128 + Upper * 128) >> 8);
   }
   // At PaintAlpha 0 it keeps its entry but is not painted; still it hides nothing.
   C(3).Alpha = 0;
