@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "DIBmp.h"
-#include "QuickDispMetricsCursors.h"
 #include "RegIniFile.h"
 
 namespace {
@@ -13,6 +12,7 @@ namespace {
 TInterfaceSettings Settings;
 TDisplayQueries Display;
 TDispMetricsHooks Hooks;
+TCursorBuilderHooks CursorBuilder;
 TInterfaceFonts Fonts;
 std::string Notice;
 bool Initialized = false;
@@ -28,6 +28,10 @@ void RefreshPopupMenuProps() {
 
 void UpdateMenuTransparencyMode() {
   if (Hooks.UpdateMenuTransparencyMode) Hooks.UpdateMenuTransparencyMode();
+}
+
+void RunCursorHook(void (*Hook)()) {
+  if (Hook) Hook();
 }
 
 void RecomputeSmoothingCoefficient() {
@@ -86,7 +90,7 @@ const TInterfaceSettings& InterfaceSettings() { return Settings; }
 void SetInputDeviceType(int32_t Type, int32_t Flags) {
   const bool Changed = Type != Settings.InputDeviceType;
   Settings.InputDeviceType = Type;
-  if (Changed && (Flags & 1) == 0) RebuildCursors();
+  if (Changed && (Flags & 1) == 0) RunCursorHook(CursorBuilder.Rebuild);
   RefreshPopupMenuProps();
 }
 
@@ -187,6 +191,8 @@ void ComputeScaling(int32_t Main, int32_t Popups, int32_t Toolbars, int32_t True
 void SetDispMetricsHooks(const TDispMetricsHooks& NewHooks) { Hooks = NewHooks; }
 const TDispMetricsHooks& DispMetricsHooks() { return Hooks; }
 
+void SetCursorBuilderHooks(const TCursorBuilderHooks& NewHooks) { CursorBuilder = NewHooks; }
+
 // ---- scale-to-main and assign-metrics ----------------------------------------------------------
 
 void AssignMetrics(TMetricsTarget& Target, TDispMetrics* Metrics) {
@@ -250,12 +256,12 @@ void InitDispMetricsUnit(const TRegIniFile& Reg) {
   }
   ReadSharedSettings(Reg);
   Fonts = ChooseInterfaceFonts(&IsFontFamilyInstalled);
-  BuildCursors();
+  RunCursorHook(CursorBuilder.Build);
 }
 
 void FinalizeDispMetricsUnit() {
   if (!Initialized) return;
-  ReleaseCursors();
+  RunCursorHook(CursorBuilder.Release);
   for (TDispMetrics* M : {UnscaledMetrics, MainMetrics, PopupMetrics, ToolbarMetrics, RoundedMetrics}) delete M;
   UnscaledMetrics = MainMetrics = PopupMetrics = ToolbarMetrics = RoundedMetrics = nullptr;
   Notice.clear();

@@ -1,6 +1,4 @@
-// Off Windows there is no display to ask and no platform cursor: 96 pixels per inch, an unknown
-// desktop height, no monitor query, and cursor creation that always leaves the platform's.
-#include "QuickDispMetrics.h"
+// Off Windows there is no platform cursor: cursor creation always leaves the platform's.
 #include "QuickDispMetricsCursors.h"
 
 namespace {
@@ -15,17 +13,6 @@ class TNoCursors : public TCursorPlatform {
 };
 
 }  // namespace
-
-TDisplayQueries PlatformDisplayQueries() {
-  TDisplayQueries Q;
-  Q.ScreenPPI = [] { return int32_t{96}; };
-  Q.DesktopHeight = [] { return int32_t{0}; };
-  Q.FirstMonitorDPI = [] { return int32_t{0}; };
-  Q.UsesSystemScaling = [] { return true; };
-  return Q;
-}
-
-bool IsFontFamilyInstalled(const char*) { return false; }
 
 TCursorPlatform& PlatformCursors() {
   static TNoCursors Cursors;

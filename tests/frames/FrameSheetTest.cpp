@@ -70,7 +70,7 @@ TEST_P(FrameSheetTest, MatchesReference) {
   auto Actual = framesheet::RenderFrameSheet(Scale);
   const std::string ActualPath = vptest::BinaryDir() + "/actual-" + Name;
   TDIB Reference;
-  Reference.LoadFromFile(vptest::SourceDir() + "/tests/graphics/reference/" + Name);
+  Reference.LoadFromFile(vptest::SourceDir() + "/tests/frames/reference/" + Name);
   ASSERT_FALSE(Reference.Empty()) << Name << " is missing";
   if (Reference.BitCount() != 32) Reference.SetBitCount(32);
   const bool SameSize = Reference.Width() == Actual->Width() && Reference.Height() == Actual->Height();

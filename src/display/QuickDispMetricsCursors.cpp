@@ -184,3 +184,14 @@ void* BuiltCursor(int32_t Index) {
   const auto It = Built.find(Index);
   return It == Built.end() ? nullptr : It->second;
 }
+
+namespace {
+
+// Linking this unit attaches it to the display metrics unit's start-up, unload and device-type
+// changes; the hooks' storage there is constant-initialised, so the order of start-up is free.
+const bool CursorBuilderAttached = [] {
+  SetCursorBuilderHooks({&BuildCursors, &RebuildCursors, &ReleaseCursors});
+  return true;
+}();
+
+}  // namespace

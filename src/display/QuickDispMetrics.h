@@ -127,6 +127,16 @@ struct TDispMetricsHooks {
 void SetDispMetricsHooks(const TDispMetricsHooks& Hooks);
 const TDispMetricsHooks& DispMetricsHooks();
 
+// The toolkit cursors sit above this unit (they read the interface settings) and attach here:
+// start-up builds them, a changed input device type rebuilds them, unload releases them. A null
+// entry is skipped.
+struct TCursorBuilderHooks {
+  void (*Build)() = nullptr;
+  void (*Rebuild)() = nullptr;
+  void (*Release)() = nullptr;
+};
+void SetCursorBuilderHooks(const TCursorBuilderHooks& Hooks);
+
 // ---- scale-to-main and assign-metrics ----------------------------------------------------------
 
 // What the two operations need of a control tree; the control base implements it.
@@ -164,7 +174,7 @@ const TInterfaceFonts& InterfaceFonts();
 // ---- unit lifecycle ---------------------------------------------------------------------------
 
 // Start-up: metrics objects, start-up monitor DPI, first scaling from the screen, the shared
-// settings and the second scaling, the interface fonts, then the cursors (RebuildCursors hook).
+// settings and the second scaling, the interface fonts, then the cursors (the cursor builder hooks).
 // A second call does nothing.
 void InitDispMetricsUnit();
 void InitDispMetricsUnit(const TRegIniFile& Settings);
