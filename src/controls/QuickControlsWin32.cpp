@@ -1,6 +1,5 @@
 #include "QuickControlsWin32.h"
 
-#include <shellapi.h>
 
 #include <memory>
 
