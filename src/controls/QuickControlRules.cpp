@@ -77,3 +77,30 @@ bool StepShowDisabledFade(TShowDisabledFade& Fade, int32_t IntervalMs) {
   }
   return true;
 }
+
+TScrollPlan PlanScrollRect(const TRect& Rect, const TQuickRegion& PendingUpdate, int32_t DX, int32_t DY,
+                           int32_t Flags) {
+  TScrollPlan Plan;
+  if (Rect.IsEmpty()) return Plan;
+  switch (Flags & 3) {
+    case sqrInvalidateOnly:
+      Plan.Invalidate = TQuickRegion(Rect);
+      return Plan;
+    case sqrRespectUpdate: {
+      TQuickRegion Valid(Rect);
+      Valid.Subtract(PendingUpdate);
+      if (Valid.IsEmpty()) return Plan;  // all of it is repainted anyway
+      Plan.ValidateFirst = Plan.ScrollPixels = true;
+      Plan.Invalidate = PendingUpdate.Intersected(Rect);
+      Plan.Invalidate.Offset(DX, DY);
+      Plan.Invalidate.Intersect(Rect);
+      TQuickRegion Strip(Rect);
+      Strip.Subtract(vcl::OffsetRect(Rect, DX, DY));
+      for (const TRect& R : Strip.Rects()) Plan.Invalidate.Unite(R);
+      return Plan;
+    }
+    default:
+      Plan.ScrollPixels = Plan.SystemInvalidates = true;
+      return Plan;
+  }
+}

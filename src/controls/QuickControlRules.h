@@ -1,11 +1,13 @@
 // The arithmetic of the control base that needs no window: the hot rectangle, scaling of fonts and
-// hot rectangles, the answers of the hit tests, and the fade of the disabled look. The control
+// hot rectangles, the answers of the hit tests, the fade of the disabled look and the plan of a
+// pixel scroll. The control
 // classes call these; keeping them here lets the native tests check them under the sanitizers.
 #pragma once
 
 #include <cstdint>
 
 #include "Classes.h"
+#include "QuickRegion.h"
 
 // Margins of a control (design pixels, as the alignment with margins uses them).
 struct TControlMargins {
@@ -47,3 +49,23 @@ enum class TFadeStart { None, Jumped, Animate };
 TFadeStart StartShowDisabledFade(TShowDisabledFade& Fade, bool ShowDisabled, bool ShownOnScreen);
 // One tick of IntervalMs milliseconds; false once the level reached its end (0 or 1 exactly).
 bool StepShowDisabledFade(TShowDisabledFade& Fade, int32_t IntervalMs);
+
+// ---- scrolling the pixels of a window ------------------------------------------------------------
+
+// Flags of ScrollQuickRect: the low two bits choose how a pending update region is treated; 4
+// keeps the rectangle as given instead of cutting it to the window's visible part.
+enum : int32_t { sqrRespectUpdate = 1, sqrInvalidateOnly = 2, sqrWholeRect = 4 };
+
+// What scrolling the pixels of Rect by (DX, DY) asks of the window system.
+struct TScrollPlan {
+  bool ValidateFirst = false;  // validate Rect before scrolling (the update is redone below)
+  bool ScrollPixels = false;   // move the pixels of Rect
+  bool SystemInvalidates = false;  // the window system invalidates the uncovered strip itself
+  TQuickRegion Invalidate;     // what to invalidate afterwards
+};
+// With sqrRespectUpdate a Rect that is all pending already is left alone; otherwise Rect is
+// validated and scrolled, and the pending part (moved with the pixels, cut to Rect) together with
+// the uncovered strip is invalidated. sqrInvalidateOnly invalidates Rect. Otherwise the window
+// system scrolls and invalidates the strip.
+TScrollPlan PlanScrollRect(const vcl::TRect& Rect, const TQuickRegion& PendingUpdate, int32_t DX, int32_t DY,
+                           int32_t Flags);

@@ -91,3 +91,35 @@ TEST(ChangeScale, HotRectScalesItsReachBeyondTheBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrollQuickRect, PendingUpdateMovesWithThePixels) {
+  const TRect Rect{0, 0, 100, 50};
+  // Part of the window waits for a repaint; scrolling down by 10 moves that part along and
+  // uncovers the top strip.
+  const TQuickRegion Pending(TRect{20, 30, 40, 45});
+  TScrollPlan Plan = PlanScrollRect(Rect, Pending, 0, 10, sqrRespectUpdate);
+  EXPECT_TRUE(Plan.ValidateFirst && Plan.ScrollPixels && !Plan.SystemInvalidates);
+  TQuickRegion Want(TRect{0, 0, 100, 10});
+  Want.Unite(TRect{20, 40, 40, 50});  // moved and cut to Rect
+  TQuickRegion Extra = Plan.Invalidate, Missing = Want;
+  Extra.Subtract(Want);
+  Missing.Subtract(Plan.Invalidate);
+  EXPECT_TRUE(Extra.IsEmpty());
+  EXPECT_TRUE(Missing.IsEmpty());
+
+  // All of it pending already: nothing moves, nothing more is invalidated.
+  Plan = PlanScrollRect(Rect, TQuickRegion(TRect{-5, -5, 200, 60}), 0, 10, sqrRespectUpdate);
+  EXPECT_FALSE(Plan.ScrollPixels || Plan.ValidateFirst);
+  EXPECT_TRUE(Plan.Invalidate.IsEmpty());
+
+  Plan = PlanScrollRect(Rect, Pending, 5, 0, sqrInvalidateOnly | sqrWholeRect);
+  EXPECT_FALSE(Plan.ScrollPixels);
+  EXPECT_TRUE(Plan.Invalidate.EqualsRect(Rect));
+
+  Plan = PlanScrollRect(Rect, Pending, 5, 0, 0);
+  EXPECT_TRUE(Plan.ScrollPixels && Plan.SystemInvalidates && Plan.Invalidate.IsEmpty());
+}
+
+}  // namespace
