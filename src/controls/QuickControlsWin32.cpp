@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "DIBmp.h"
 #include "Utf16Text.h"
 
 HRGN CreatePlatformRegion(const TQuickRegion& Region) {
@@ -46,4 +47,58 @@ std::vector<std::string> DroppedFileNames(HDROP Drop) {
     Names.push_back(Utf16ToUtf8(Name.data(), Got));
   }
   return Names;
+}
+
+namespace {
+
+class TPlatformRegion {
+ public:
+  explicit TPlatformRegion(HRGN Region) : Region_(Region) {}
+  ~TPlatformRegion() {
+    if (Region_) DeleteObject(Region_);
+  }
+  TPlatformRegion(const TPlatformRegion&) = delete;
+  TPlatformRegion& operator=(const TPlatformRegion&) = delete;
+  HRGN Get() const { return Region_; }
+
+ private:
+  HRGN Region_;
+};
+
+}  // namespace
+
+void PaintQuickWindowToDC(TPaintNode& Window, HWND Handle, TComposeStats* Stats) {
+  TPlatformRegion Pending(CreateRectRgn(0, 0, 0, 0));
+  const bool HasUpdate = GetUpdateRgn(Handle, Pending.Get(), FALSE) > NULLREGION;
+  TQuickRegion Update = HasUpdate ? RegionFromPlatform(Pending.Get()) : TQuickRegion();
+  PAINTSTRUCT Paint;
+  HDC DC = BeginPaint(Handle, &Paint);
+  RECT Client;
+  GetClientRect(Handle, &Client);
+  Update.Intersect(vcl::TRect{Client.left, Client.top, Client.right, Client.bottom});
+  TQuickPaintList* List = Window.OwnPaintList();
+  if (DC && List && !Update.IsEmpty()) {
+    if (!List->Valid && List->LockCount == 0) RebuildPaintList(Window);
+    if (List->BaseClipRgn) {
+      Update.Intersect(*List->BaseClipRgn);
+      TPlatformRegion Base(CreatePlatformRegion(*List->BaseClipRgn));
+      ExtSelectClipRgn(DC, Base.Get(), RGN_AND);
+    }
+    const vcl::TRect Box = Update.BoundingBox();
+    if (!Box.IsEmpty()) {
+      TDIB* Scratch = AcquireTempDIB(Box.Width(), Box.Height(), true);
+      Scratch->MoveOrigin(-Box.Left, -Box.Top, 1);  // window coordinates map to the bitmap
+      Scratch->SetClipRect(Box, 1);
+      ComposePaintList(Window, *Scratch, Update, Stats);
+      Scratch->DrawToDC(DC, Box.Left, Box.Top, Box);
+      ReleaseTempDIB(Scratch);
+    }
+  }
+  EndPaint(Handle, &Paint);
+}
+
+void InvalidateWindowRegion(HWND Handle, const TQuickRegion& Area) {
+  if (!Handle || Area.IsEmpty()) return;
+  TPlatformRegion Region(CreatePlatformRegion(Area));
+  RedrawWindow(Handle, nullptr, Region.Get(), RDW_INVALIDATE | RDW_NOCHILDREN);
 }
