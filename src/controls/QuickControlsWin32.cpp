@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "DIBmp.h"
+#include "QuickControlsPlatform.h"
 #include "Utf16Text.h"
 
 HRGN CreatePlatformRegion(const TQuickRegion& Region) {
@@ -102,3 +103,41 @@ void InvalidateWindowRegion(HWND Handle, const TQuickRegion& Area) {
   TPlatformRegion Region(CreatePlatformRegion(Area));
   RedrawWindow(Handle, nullptr, Region.Get(), RDW_INVALIDATE | RDW_NOCHILDREN);
 }
+
+// ---- the window system's side of the control base ------------------------------------------------
+
+namespace quickplatform {
+
+void InvalidateArea(vcl::TWindowHandle Window, const TQuickRegion& Area) {
+  InvalidateWindowRegion(static_cast<HWND>(Window), Area);
+}
+
+void PaintRootWindow(TPaintNode& Node, vcl::TWindowHandle Window) {
+  PaintQuickWindowToDC(Node, static_cast<HWND>(Window));
+}
+
+void ValidateWindow(vcl::TWindowHandle Window) { ValidateRect(static_cast<HWND>(Window), nullptr); }
+
+void SetClipChildren(vcl::TWindowHandle Window, bool Clip) {
+  const HWND W = static_cast<HWND>(Window);
+  const LONG_PTR Style = GetWindowLongPtrW(W, GWL_STYLE);
+  const LONG_PTR Wanted = Clip ? (Style | WS_CLIPCHILDREN) : (Style & ~static_cast<LONG_PTR>(WS_CLIPCHILDREN));
+  if (Wanted != Style) SetWindowLongPtrW(W, GWL_STYLE, Wanted);
+}
+
+void AcceptDroppedFiles(vcl::TWindowHandle Window, bool Accept) {
+  DragAcceptFiles(static_cast<HWND>(Window), Accept ? TRUE : FALSE);
+}
+
+std::vector<std::string> DroppedFiles(uintptr_t Drop, vcl::TPoint& Point) {
+  const HDROP H = reinterpret_cast<HDROP>(Drop);
+  std::vector<std::string> Names = DroppedFileNames(H);
+  POINT P{0, 0};
+  DragQueryPoint(H, &P);
+  Point = vcl::TPoint{P.x, P.y};
+  return Names;
+}
+
+void FinishDrop(uintptr_t Drop) { DragFinish(reinterpret_cast<HDROP>(Drop)); }
+
+}  // namespace quickplatform

@@ -1,0 +1,505 @@
+#include "QuickControls.h"
+
+#include <algorithm>
+
+#include "DIBmp.h"
+#include "ControlsPlatform.h"
+#include "QuickControlsPlatform.h"
+#include "QuickDispMetrics.h"
+
+using vcl::TControl;
+using vcl::TMessage;
+using vcl::TRect;
+
+namespace {
+
+constexpr uint32_t WM_DROPFILES_ = 0x0233;
+
+TControl* RightClicked = nullptr;  // the windowless control of the last right press
+TControl* CaptureHolder = nullptr;  // the control given the capture through SetQuickCapture
+
+// Borrowed references die with their control.
+void ForgetFreedControl(TControl* Control) {
+  if (RightClicked == Control) RightClicked = nullptr;
+  if (CaptureHolder == Control) CaptureHolder = nullptr;
+}
+
+void WatchFreedControls() {
+  static const bool Registered = (vcl::AddControlFreedHandler(&ForgetFreedControl), true);
+  (void)Registered;
+}
+
+// Pen and touch mark their mouse messages with this signature in the extra information.
+bool MessageFromTouch(uint32_t ExtraInfo) { return (ExtraInfo & 0xFFFFFF00u) == 0xFF515700u && (ExtraInfo & 0x80u); }
+
+// A windowed child of another kind, for the list build: only its place and visibility count.
+class TForeignWindowNode : public TPaintNode {
+ public:
+  vcl::TWinControl* Control = nullptr;
+  TPaintNode* PaintParent() const override { return nullptr; }
+  bool PaintDestroying() const override { return false; }
+  bool PaintVisible() const override { return Control->Visible(); }
+  bool PaintWindowed() const override { return true; }
+  bool PaintHandleAllocated() const override { return Control->HandleAllocated(); }
+  bool PaintQuick() const override { return false; }
+  uint32_t PaintOptionsWord() const override { return 0; }
+  int32_t PaintAlphaValue() const override { return 256; }
+  TRect PaintBoundsRect() const override { return Control->BoundsRect(); }
+  TRect RectOutside() const override { return TRect{0, 0, Control->Width(), Control->Height()}; }
+  TRect RectOpacity() const override { return TRect{}; }
+  int32_t WindowedChildCount() const override { return 0; }
+  TPaintNode* WindowedChild(int32_t) const override { return nullptr; }
+  int32_t GraphicChildCount() const override { return 0; }
+  TPaintNode* GraphicChild(int32_t) const override { return nullptr; }
+  TQuickPaintList* OwnPaintList() override { return nullptr; }
+  void PaintFace(TDIB&, bool) override {}
+  void InvalidateWindowArea(const TQuickRegion&) override {}
+};
+
+TRect OwnRect(const TControl& C) { return TRect{0, 0, C.Width(), C.Height()}; }
+
+}  // namespace
+
+// ---- canvas ----------------------------------------------------------------------------------------
+
+TQuickControlCanvasEx::TQuickControlCanvasEx(TControl* Control, uint32_t Options)
+    : vcl::TControlCanvas(Control), PaintOptions(Options), DispMetrics(MainMetrics) {}
+
+TQuickPaintList* TQuickControlCanvasEx::PaintList() {
+  if (!PaintList_) PaintList_ = std::make_unique<TQuickPaintList>();
+  return PaintList_.get();
+}
+
+// ---- operations ----------------------------------------------------------------------------------
+
+TPaintNode* QuickNodeOf(TControl* Control) {
+  if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control)) return G;
+  if (auto* W = dynamic_cast<TQuickWinControl*>(Control)) return W;
+  return nullptr;
+}
+
+void InvalidateOutside(TControl* Control) {
+  TPaintNode* Node = QuickNodeOf(Control);
+  if (!Node || (Control->ComponentState() & vcl::csDestroying)) return;
+  int32_t X = 0, Y = 0;
+  TPaintNode* Root = FindPaintRoot(Node, X, Y);
+  if (Root == Node && !Node->PaintWindowed()) {
+    Control->InvalidateControl(Control->Visible(), false);
+    return;
+  }
+  TQuickRegion Area(vcl::OffsetRect(Node->RectOutside(), X, Y));
+  if (Root != Node || Node->PaintWindowed()) Root->InvalidateWindowArea(Area);
+}
+
+void SetPaintAlpha(TControl* Control, int32_t Alpha) {
+  int32_t* Field = nullptr;
+  if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control)) Field = &G->PaintAlpha;
+  if (auto* W = dynamic_cast<TQuickWinControl*>(Control)) Field = &W->PaintAlpha;
+  if (!Field || *Field == Alpha) return;
+  const int32_t Old = *Field;
+  *Field = Alpha;
+  const bool Occludes = (Control->ControlStyle & (vcl::csOpaque | vcl::csAcceptsControls)) != 0;
+  if (Occludes && PaintAlphaChangesOcclusion(Old, Alpha)) InvalidatePaintList(QuickNodeOf(Control->Parent()));
+  InvalidateOutside(Control);
+}
+
+void SetPaintHost(TQuickWinControl* Window, bool On) {
+  if (!Window) return;
+  InvalidatePaintList(Window);
+  const uint32_t Options = Window->PaintOptions();
+  Window->SetPaintOptions(On ? (Options | poPaintHost | poBuffered) : (Options & ~poPaintHost));
+  InvalidatePaintList(Window);
+}
+
+bool IsShownOnScreen(TControl* Control) {
+  if (!Control || (Control->ComponentState() & vcl::csReading)) return false;
+  vcl::TWinControl* Parent = Control->Parent();
+  return Parent && Control->Visible() && Parent->HandleAllocated() && Parent->Showing();
+}
+
+void SetQuickCapture(TControl* Control) {
+  WatchFreedControls();
+  CaptureHolder = Control;
+  vcl::SetCaptureControl(Control);
+}
+
+void ReleaseQuickCapture(TControl* Control) {
+  if (!Control || Control != CaptureHolder) return;
+  CaptureHolder = nullptr;
+  if (vcl::GetCaptureControl() == Control) vcl::SetCaptureControl(nullptr);
+}
+
+TControl* QuickCaptureHolder() { return CaptureHolder; }
+TControl* LastRightClickedControl() { return RightClicked; }
+
+void SetDispMetrics(TControl* Control, TDispMetrics* Metrics) {
+  if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control)) G->QuickCanvas().DispMetrics = Metrics;
+  auto* W = dynamic_cast<vcl::TWinControl*>(Control);
+  if (!W) return;
+  if (auto* Q = dynamic_cast<TQuickWinControl*>(W)) Q->QuickCanvas().DispMetrics = Metrics;
+  for (int32_t I = 0; I < W->ControlCount(); ++I) SetDispMetrics(W->Controls(I), Metrics);
+}
+
+// ---- TQuickGraphicControl --------------------------------------------------------------------------
+
+TQuickGraphicControl::TQuickGraphicControl(vcl::TComponent* Owner) : vcl::TGraphicControl(Owner) {
+  WatchFreedControls();
+  ControlStyle |= vcl::csOpaque;
+  SetCanvas(std::make_unique<TQuickControlCanvasEx>(this, PaintOptions_));
+}
+
+TQuickGraphicControl::~TQuickGraphicControl() {
+  StopAllAnims(this);
+  ForgetPaintNode(*this);
+}
+
+void TQuickGraphicControl::SetPaintOptions(uint32_t Options) {
+  if (Options == PaintOptions_) return;
+  PaintOptions_ = Options;
+  QuickCanvas().PaintOptions = Options;
+  if (Options & poTransparent) {
+    ControlStyle = (ControlStyle | vcl::csQuickTransparent) & ~vcl::csOpaque;
+  } else {
+    ControlStyle = (ControlStyle | vcl::csOpaque) & ~vcl::csQuickTransparent;
+  }
+  if (Options & poSolid) ControlStyle &= ~vcl::csNoStdEvents;
+  else ControlStyle |= vcl::csNoStdEvents;
+  UpdateHotRect();
+  InvalidatePaintList(QuickNodeOf(Parent()));
+  InvalidateOutside(this);
+}
+
+TRect TQuickGraphicControl::GetRect_Opacity() const {
+  return (ControlStyle & vcl::csOpaque) && PaintAlpha >= 256 ? OwnRect(*this) : TRect{};
+}
+
+TRect TQuickGraphicControl::GetRect_Outside() const { return OwnRect(*this); }
+
+void TQuickGraphicControl::UpdateHotRect() {
+  auto& M = const_cast<TQuickGraphicControl*>(this)->Margins();
+  HotRect_ = ComputeHotRect(Width(), Height(), TControlMargins{M.Left(), M.Top(), M.Right(), M.Bottom()},
+                            (PaintOptions_ & poHotMargins) != 0);
+}
+
+void TQuickGraphicControl::SetShowDisabled(bool Value) {
+  switch (StartShowDisabledFade(Fade_, Value, IsShownOnScreen(this))) {
+    case TFadeStart::None: return;
+    case TFadeStart::Jumped:
+      StopAnim(&StepShowDisabled, this);
+      SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
+      return;
+    case TFadeStart::Animate:
+      StartAnim(true, &StepShowDisabled, this);
+      return;
+  }
+}
+
+void TQuickGraphicControl::AnimateShowDisabled() {
+  const bool Running = StepShowDisabledFade(Fade_, AnimInterval());
+  SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
+  if (!Running) StopAnim(&StepShowDisabled, this);
+}
+
+void FC_API TQuickGraphicControl::StepShowDisabled(void* Self) {
+  static_cast<TQuickGraphicControl*>(Self)->AnimateShowDisabled();
+}
+
+void TQuickGraphicControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case vcl::CM_HITTEST:
+      Message.Result = QuickHitTestResult(PaintOptions_);
+      return;
+    case vcl::CM_DESIGNHITTEST:
+      Message.Result = QuickDesignHitResult(PaintOptions_, vcl::LParamY(Message.LParam), Height());
+      return;
+    case vcl::wm::RButtonDown:
+      if (!((ControlStyle & vcl::csTouch) && MessageFromTouch(vcl::platform::MessageExtraInfo()))) {
+        WatchFreedControls();
+        RightClicked = this;
+      }
+      break;
+    case vcl::wm::ContextMenu:
+      // Only the control that took the right press opens a menu: a menu key or a stray message
+      // for another control shows nothing.
+      if (RightClicked != this) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case vcl::wm::WindowPosChanged:
+      vcl::TGraphicControl::Dispatch(Message);
+      UpdateHotRect();
+      return;
+    default:
+      break;
+  }
+  vcl::TGraphicControl::Dispatch(Message);
+}
+
+void TQuickGraphicControl::Invalidate() {
+  TPaintNode* ParentNode = PaintParent();
+  if (!ParentNode || (ComponentState() & vcl::csDestroying)) {
+    vcl::TGraphicControl::Invalidate();
+    return;
+  }
+  InvalidateQuickRect(*ParentNode, *this, vcl::OffsetRect(GetRect_Outside(), Left(), Top()));
+}
+
+void TQuickGraphicControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
+  InvalidateOutside(this);
+  vcl::TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  InvalidatePaintList(PaintParent());
+  InvalidateOutside(this);
+}
+
+void TQuickGraphicControl::ChangeScale(int32_t M, int32_t D) {
+  const int32_t OldWidth = Width(), OldHeight = Height();
+  const TRect OldHot = HotRect_;
+  vcl::TGraphicControl::ChangeScale(M, D);
+  HotRect_ = ScaleHotRect(OldHot, OldWidth, OldHeight, Width(), Height(), M, D);
+}
+
+void TQuickGraphicControl::SetZOrder(bool TopMost) {
+  vcl::TGraphicControl::SetZOrder(TopMost);
+  InvalidatePaintList(PaintParent());
+  InvalidateOutside(this);
+}
+
+TPaintNode* TQuickGraphicControl::PaintParent() const { return dynamic_cast<TQuickWinControl*>(Parent()); }
+
+bool TQuickGraphicControl::PaintDestroying() const { return (ComponentState() & vcl::csDestroying) != 0; }
+
+void TQuickGraphicControl::PaintFace(TDIB& DIB, bool OverlayPass) {
+  TQuickControlCanvasEx& C = QuickCanvas();
+  C.DIB = &DIB;
+  C.OverlayPass = OverlayPass;
+  try {
+    Paint();
+  } catch (...) {
+    C.DIB = nullptr;
+    C.OverlayPass = false;
+    throw;
+  }
+  C.DIB = nullptr;
+  C.OverlayPass = false;
+}
+
+// ---- TQuickWinControl ------------------------------------------------------------------------------
+
+TQuickWinControl::TQuickWinControl(vcl::TComponent* Owner)
+    : vcl::TWinControl(Owner), Canvas_(std::make_unique<TQuickControlCanvasEx>(this, poSolid)),
+      Foreign_(std::make_unique<TForeignWindowNode>()) {
+  WatchFreedControls();
+  ControlStyle |= vcl::csOpaque;
+}
+
+TQuickWinControl::~TQuickWinControl() {
+  StopAllAnims(this);
+  ForgetPaintNode(*this);
+}
+
+void TQuickWinControl::SetPaintOptions(uint32_t Options) {
+  if (Options == PaintOptions_) return;
+  const bool HostChanged = ((Options ^ PaintOptions_) & poPaintHost) != 0;
+  if (HostChanged) InvalidatePaintList(this);
+  PaintOptions_ = Options;
+  Canvas_->PaintOptions = Options;
+  if (Options & poTransparent) {
+    ControlStyle = (ControlStyle | vcl::csQuickTransparent) & ~vcl::csOpaque;
+  } else {
+    ControlStyle = (ControlStyle | vcl::csOpaque) & ~vcl::csQuickTransparent;
+  }
+  UpdateWindowStyle();
+  InvalidatePaintList(this);
+}
+
+void TQuickWinControl::UpdateWindowStyle() {
+  if (!HandleAllocated()) return;
+  // A paint host draws its children itself, over the whole window.
+  quickplatform::SetClipChildren(WindowHandle(), !(PaintOptions_ & poPaintHost));
+}
+
+TRect TQuickWinControl::GetRect_Opacity() const {
+  return (ControlStyle & vcl::csOpaque) && PaintAlpha >= 256 ? OwnRect(*this) : TRect{};
+}
+
+TRect TQuickWinControl::GetRect_Outside() const { return OwnRect(*this); }
+
+uint32_t TQuickWinControl::GetBackColor() const {
+  if (!Parent()) return 0xFF000000u;
+  const uint32_t C = Color();
+  return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+}
+
+void TQuickWinControl::CreateParams(vcl::TCreateParams& Params) {
+  vcl::TWinControl::CreateParams(Params);
+}
+
+void TQuickWinControl::CreateWnd() {
+  vcl::TWinControl::CreateWnd();
+  UpdateWindowStyle();
+}
+
+void TQuickWinControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case vcl::wm::EraseBkgnd:
+      if (!(PaintOptions_ & poEraseBackground)) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case vcl::wm::CaptureChanged:
+      // Losing the capture without asking for it ends a drag as a release outside.
+      if (CaptureHolder != this && (ControlState & vcl::csLButtonDown)) MouseUp(vcl::mbLeft, 0, -1, -1);
+      break;
+    case vcl::CM_CONTROLCHANGE:
+      vcl::TWinControl::Dispatch(Message);
+      if (Message.LParam != 0) {
+        auto* Child = reinterpret_cast<TControl*>(Message.WParam);
+        SetDispMetrics(Child, Canvas_->DispMetrics);
+        Child->Invalidate();
+      }
+      InvalidatePaintList(this);
+      return;
+    case vcl::CM_VISIBLECHANGED:
+      vcl::TWinControl::Dispatch(Message);
+      InvalidatePaintList(this);
+      InvalidateOutside(this);
+      return;
+    default:
+      break;
+  }
+  vcl::TWinControl::Dispatch(Message);
+}
+
+void TQuickWinControl::Invalidate() {
+  TPaintNode* ParentNode = PaintParent();
+  if (ParentNode && !(PaintOptions_ & poPaintHost) && !(ComponentState() & vcl::csDestroying)) {
+    InvalidateQuickRect(*ParentNode, *this, BoundsRect());
+    return;
+  }
+  vcl::TWinControl::Invalidate();
+}
+
+void TQuickWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
+  if (PaintParent()) InvalidateOutside(this);
+  vcl::TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  InvalidatePaintList(this);
+  if (PaintParent() || (PaintOptions_ & poTransparent)) InvalidateOutside(this);
+}
+
+void TQuickWinControl::SetZOrder(bool TopMost) {
+  vcl::TWinControl::SetZOrder(TopMost);
+  InvalidatePaintList(this);
+  InvalidateOutside(this);
+}
+
+TPaintNode* TQuickWinControl::PaintParent() const { return dynamic_cast<TQuickWinControl*>(Parent()); }
+
+bool TQuickWinControl::PaintDestroying() const { return (ComponentState() & vcl::csDestroying) != 0; }
+
+TPaintNode* TQuickWinControl::WindowedChild(int32_t Index) const {
+  vcl::TWinControl* Child = WindowedChildren()[Index];
+  if (auto* Quick = dynamic_cast<TQuickWinControl*>(Child)) return Quick;
+  // Used at once by the build, which keeps no pointer to a child of another kind.
+  auto* Foreign = static_cast<TForeignWindowNode*>(Foreign_.get());
+  Foreign->Control = Child;
+  return Foreign;
+}
+
+TPaintNode* TQuickWinControl::GraphicChild(int32_t Index) const {
+  return dynamic_cast<TQuickGraphicControl*>(GraphicChildren()[Index]);
+}
+
+void TQuickWinControl::PaintFace(TDIB& DIB, bool OverlayPass) {
+  Canvas_->DIB = &DIB;
+  Canvas_->OverlayPass = OverlayPass;
+  try {
+    if (!(PaintOptions_ & poNoSelfPaint)) Paint();
+  } catch (...) {
+    Canvas_->DIB = nullptr;
+    Canvas_->OverlayPass = false;
+    throw;
+  }
+  Canvas_->DIB = nullptr;
+  Canvas_->OverlayPass = false;
+}
+
+void TQuickWinControl::InvalidateWindowArea(const TQuickRegion& Area) {
+  if (HandleAllocated()) quickplatform::InvalidateArea(WindowHandle(), Area);
+}
+
+// ---- TQuickCustomControl ---------------------------------------------------------------------------
+
+TQuickCustomControl::TQuickCustomControl(vcl::TComponent* Owner) : TQuickWinControl(Owner) {}
+
+TQuickCustomControl::~TQuickCustomControl() { StopAllAnims(this); }
+
+void TQuickCustomControl::SetShowDisabled(bool Value) {
+  switch (StartShowDisabledFade(Fade_, Value, IsShownOnScreen(this))) {
+    case TFadeStart::None: return;
+    case TFadeStart::Jumped:
+      StopAnim(&StepShowDisabled, this);
+      SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
+      return;
+    case TFadeStart::Animate:
+      StartAnim(true, &StepShowDisabled, this);
+      return;
+  }
+}
+
+void TQuickCustomControl::AnimateShowDisabled() {
+  const bool Running = StepShowDisabledFade(Fade_, AnimInterval());
+  SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
+  if (!Running) StopAnim(&StepShowDisabled, this);
+}
+
+void FC_API TQuickCustomControl::StepShowDisabled(void* Self) {
+  static_cast<TQuickCustomControl*>(Self)->AnimateShowDisabled();
+}
+
+void TQuickCustomControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case vcl::wm::Paint: {
+      if (!HandleAllocated()) return;
+      int32_t X = 0, Y = 0;
+      if (FindPaintRoot(this, X, Y) != this) quickplatform::ValidateWindow(WindowHandle());
+      else quickplatform::PaintRootWindow(*this, WindowHandle());
+      return;
+    }
+    case vcl::wm::NCHitTest:
+      Message.Result = QuickNCHitTestResult(PaintOptions());
+      return;
+    default:
+      TQuickWinControl::Dispatch(Message);
+  }
+}
+
+// ---- TExtraQuickCustomControl ----------------------------------------------------------------------
+
+void TExtraQuickCustomControl::SetOnDropFiles(const TDropFilesEvent& Event) {
+  OnDropFiles_ = Event;
+  if (HandleAllocated()) quickplatform::AcceptDroppedFiles(WindowHandle(), static_cast<bool>(OnDropFiles_));
+}
+
+void TExtraQuickCustomControl::CreateWnd() {
+  TQuickCustomControl::CreateWnd();
+  if (OnDropFiles_) quickplatform::AcceptDroppedFiles(WindowHandle(), true);
+}
+
+void TExtraQuickCustomControl::Dispatch(TMessage& Message) {
+  if (Message.Msg != WM_DROPFILES_) {
+    TQuickCustomControl::Dispatch(Message);
+    return;
+  }
+  if (OnDropFiles_) {
+    vcl::TPoint Point;
+    const std::vector<std::string> Files = quickplatform::DroppedFiles(Message.WParam, Point);
+    if (!Files.empty()) OnDropFiles_(this, Files, Point);
+  }
+  quickplatform::FinishDrop(Message.WParam);
+  Message.Result = 0;
+  TQuickCustomControl::Dispatch(Message);
+}

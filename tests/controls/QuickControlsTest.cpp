@@ -1,0 +1,158 @@
+// The control bases without windows: geometry that does not change sends nothing, the context menu
+// belongs to the control that took the right press, hits pass through controls that are not
+// solid, the hot rectangle follows the margins, fonts scale with their limits, a hidden control's
+// disabled look is set at once, and a tree of real controls composes like its faces say.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "DIBmp.h"
+#include "QuickControls.h"
+
+using vcl::TRect;
+
+namespace {
+
+// A windowless control that fills itself with one colour and counts what reaches it.
+class TPlainQuick : public TQuickGraphicControl {
+ public:
+  TPlainQuick(vcl::TWinControl* Parent, TRect Bounds, uint32_t Color) : TQuickGraphicControl(nullptr), Color(Color) {
+    SetBoundsRect(Bounds);
+    SetParent(Parent);
+  }
+  uint32_t Color;
+  int32_t PositionMessages = 0, Popups = 0;
+  void Dispatch(vcl::TMessage& Message) override {
+    if (Message.Msg == vcl::wm::WindowPosChanged) ++PositionMessages;
+    TQuickGraphicControl::Dispatch(Message);
+  }
+  void DoContextPopup(vcl::TPoint, bool& Handled) override {
+    ++Popups;
+    Handled = true;
+  }
+
+ protected:
+  void Paint() override {
+    if (TDIB* DIB = QuickCanvas().DIB) DIB->FillRect(TRect{0, 0, Width(), Height()}, Color, 256);
+  }
+};
+
+class TPlainPanel : public TQuickCustomControl {
+ public:
+  TPlainPanel() : TQuickCustomControl(nullptr) {
+    SetBounds(0, 0, 100, 60);
+    SetPaintHost(this, true);
+  }
+
+ protected:
+  void Paint() override {
+    if (TDIB* DIB = QuickCanvas().DIB) DIB->FillRect(TRect{0, 0, Width(), Height()}, 0xFF202020, 256);
+  }
+};
+
+uint32_t Pixel(TDIB& DIB, int32_t X, int32_t Y) {
+  uint32_t P;
+  std::memcpy(&P, DIB.PixelPtr(X, Y), 4);
+  return P;
+}
+
+TEST(QuickControls, UnchangedBoundsSendNothing) {
+  TPlainPanel Panel;
+  auto* Knob = new TPlainQuick(&Panel, {10, 10, 40, 30}, 0xFFFF0000);
+  RebuildPaintList(Panel);
+  Knob->PositionMessages = 0;
+  Knob->SetBounds(10, 10, 30, 20);
+  EXPECT_EQ(Knob->PositionMessages, 0);
+  EXPECT_EQ(Panel.OwnPaintList()->Valid, 1);
+  Knob->SetBounds(12, 10, 30, 20);
+  EXPECT_EQ(Knob->PositionMessages, 1);
+  EXPECT_EQ(Panel.OwnPaintList()->Valid, 0);  // the move made the list stale
+}
+
+TEST(QuickControls, ContextMenuOnlyAfterTheRightPress) {
+  TPlainPanel Panel;
+  auto* A = new TPlainQuick(&Panel, {0, 0, 20, 20}, 0xFFFF0000);
+  auto* B = new TPlainQuick(&Panel, {30, 0, 50, 20}, 0xFF00FF00);
+  EXPECT_EQ(A->Perform(vcl::wm::ContextMenu, 0, vcl::PointToLParam(5, 5)), 1);
+  EXPECT_EQ(A->Popups, 0);
+  A->Perform(vcl::wm::RButtonDown, 0, vcl::PointToLParam(5, 5));
+  EXPECT_EQ(LastRightClickedControl(), A);
+  B->Perform(vcl::wm::ContextMenu, 0, vcl::PointToLParam(35, 5));
+  EXPECT_EQ(B->Popups, 0);
+  A->Perform(vcl::wm::ContextMenu, 0, vcl::PointToLParam(5, 5));
+  EXPECT_EQ(A->Popups, 1);
+  delete A;  // the remembered control goes: nothing keeps its address
+  EXPECT_EQ(LastRightClickedControl(), nullptr);
+  SetQuickCapture(B);
+  EXPECT_EQ(QuickCaptureHolder(), B);
+  delete B;
+  EXPECT_EQ(QuickCaptureHolder(), nullptr);
+}
+
+TEST(QuickControls, HitsPassThroughWhatIsNotSolid) {
+  TPlainPanel Panel;
+  auto* Knob = new TPlainQuick(&Panel, {10, 10, 40, 30}, 0xFFFF0000);
+  EXPECT_EQ(Knob->Perform(vcl::CM_HITTEST, 0, vcl::PointToLParam(5, 5)), 1);
+  EXPECT_EQ(Panel.ControlAtPos({15, 15}, false), Knob);
+  Knob->SetPaintOptions(Knob->PaintOptions() & ~poSolid);
+  EXPECT_EQ(Knob->Perform(vcl::CM_HITTEST, 0, vcl::PointToLParam(5, 5)), 0);
+  EXPECT_EQ(Panel.ControlAtPos({15, 15}, false), nullptr);
+  EXPECT_NE(Knob->ControlStyle & vcl::csNoStdEvents, 0u);
+  EXPECT_EQ(Panel.Perform(vcl::wm::NCHitTest), vcl::htClient);
+  Panel.SetPaintOptions(Panel.PaintOptions() & ~poSolid);
+  EXPECT_EQ(Panel.Perform(vcl::wm::NCHitTest), vcl::htTransparent);
+}
+
+TEST(QuickControls, HotMarginsWidenTheClientRect) {
+  TPlainPanel Panel;
+  auto* Knob = new TPlainQuick(&Panel, {10, 10, 40, 30}, 0xFFFF0000);
+  Knob->Margins().SetBounds(4, 4, 4, 4);
+  Knob->SetPaintOptions(Knob->PaintOptions() | poHotMargins);
+  EXPECT_EQ(Knob->GetClientRect(), (TRect{-4, -4, 34, 24}));
+  Knob->SetPaintOptions(Knob->PaintOptions() & ~poHotMargins);
+  EXPECT_EQ(Knob->GetClientRect(), (TRect{0, 0, 30, 20}));
+}
+
+TEST(QuickControls, ChangeScaleScalesTheOwnFont) {
+  const struct { int32_t Size, M, D, Want; } Cases[] = {{9, 2, 1, 18}, {1, 1, 4, 1}, {700, 2, 1, 1000}};
+  for (const auto& C : Cases) {
+    TPlainPanel Panel;
+    auto* Knob = new TPlainQuick(&Panel, {0, 0, 20, 20}, 0);
+    Knob->SetParentFont(false);
+    Knob->Font().SetSize(C.Size);
+    Knob->ChangeScale(C.M, C.D);
+    EXPECT_EQ(Knob->Font().Size(), C.Want) << C.Size << " * " << C.M << " / " << C.D;
+  }
+}
+
+TEST(QuickControls, HiddenControlsTakeTheDisabledLookAtOnce) {
+  TPlainPanel Panel;  // no window: nothing is shown on screen
+  auto* Knob = new TPlainQuick(&Panel, {0, 0, 20, 20}, 0);
+  Knob->SetShowDisabled(true);
+  EXPECT_EQ(Knob->PaintAlpha, 100);
+  Knob->SetShowDisabled(false);
+  EXPECT_EQ(Knob->PaintAlpha, 256);
+}
+
+TEST(QuickControls, ATreeOfControlsComposesThroughTheList) {
+  TPlainPanel Panel;
+  auto* Lower = new TPlainQuick(&Panel, {10, 10, 60, 40}, 0xFFFF0000);
+  auto* Upper = new TPlainQuick(&Panel, {40, 20, 90, 50}, 0xFF0000FF);
+  SetPaintAlpha(Upper, 128);
+  TDIB DIB(100, 60, 32, true);
+  PaintControlTo(Panel, DIB, 0, 0);
+  EXPECT_EQ(Pixel(DIB, 5, 5), 0xFF202020u);
+  EXPECT_EQ(Pixel(DIB, 20, 20), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(DIB, 80, 45), 0xFF10108Fu);  // blue at 128 over the panel
+  EXPECT_EQ(Pixel(DIB, 50, 30), 0xFF7F007Fu);  // over the red one, which it hides nothing of
+  SetPaintAlpha(Upper, 256);
+  PaintControlTo(Panel, DIB, 0, 0);
+  EXPECT_EQ(Pixel(DIB, 50, 30), 0xFF0000FFu);
+  EXPECT_TRUE(QuickInvalidArea(Panel, *Lower, TRect{40, 20, 60, 40}).IsEmpty());
+  delete Upper;
+  PaintControlTo(Panel, DIB, 0, 0);
+  EXPECT_EQ(Pixel(DIB, 50, 30), 0xFFFF0000u);
+}
+
+}  // namespace
