@@ -63,7 +63,7 @@ TRect OwnRect(const TControl& C) { return TRect{0, 0, C.Width(), C.Height()}; }
 // ---- canvas ----------------------------------------------------------------------------------------
 
 TQuickControlCanvasEx::TQuickControlCanvasEx(TControl* Control, uint32_t Options)
-    : vcl::TControlCanvas(Control), PaintOptions(Options), DispMetrics(MainMetrics) {}
+    : vcl::TControlCanvas(Control), PaintOptions(Options), DispMetrics(UnscaledMetrics) {}
 
 TQuickPaintList* TQuickControlCanvasEx::PaintList() {
   if (!PaintList_) PaintList_ = std::make_unique<TQuickPaintList>();
@@ -138,6 +138,88 @@ void SetDispMetrics(TControl* Control, TDispMetrics* Metrics) {
   if (!W) return;
   if (auto* Q = dynamic_cast<TQuickWinControl*>(W)) Q->QuickCanvas().DispMetrics = Metrics;
   for (int32_t I = 0; I < W->ControlCount(); ++I) SetDispMetrics(W->Controls(I), Metrics);
+}
+
+namespace {
+
+// A control tree as the display metrics unit walks it.
+class TControlMetricsTarget : public TMetricsTarget {
+ public:
+  explicit TControlMetricsTarget(TControl* Control) : Control_(Control) {}
+  TDispMetrics* Metrics() const override {
+    if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control_)) return G->QuickCanvas().DispMetrics;
+    if (auto* W = dynamic_cast<TQuickWinControl*>(Control_)) return W->QuickCanvas().DispMetrics;
+    return nullptr;
+  }
+  void SetMetrics(TDispMetrics* Metrics) override {
+    if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control_)) G->QuickCanvas().DispMetrics = Metrics;
+    if (auto* W = dynamic_cast<TQuickWinControl*>(Control_)) W->QuickCanvas().DispMetrics = Metrics;
+  }
+  int32_t ChildCount() const override {
+    auto* W = dynamic_cast<vcl::TWinControl*>(Control_);
+    return W ? W->ControlCount() : 0;
+  }
+  TMetricsTarget* Child(int32_t Index) const override {
+    auto* W = static_cast<vcl::TWinControl*>(Control_);
+    Children_.resize(static_cast<size_t>(W->ControlCount()));
+    auto& Slot = Children_[static_cast<size_t>(Index)];
+    if (!Slot) Slot = std::make_unique<TControlMetricsTarget>(W->Controls(Index));
+    return Slot.get();
+  }
+  void SuspendPainting() override { LockPaintList(dynamic_cast<vcl::TWinControl*>(Control_)); }
+  void ResumePainting() override { UnlockPaintList(dynamic_cast<vcl::TWinControl*>(Control_)); }
+  void ScaleBy(int32_t M, int32_t D) override { Control_->ScaleBy(M, D); }
+
+ private:
+  TControl* Control_;
+  mutable std::vector<std::unique_ptr<TControlMetricsTarget>> Children_;
+};
+
+TQuickPaintList* RootListOf(vcl::TWinControl* Window) {
+  TPaintNode* Node = QuickNodeOf(Window);
+  if (!Node) return nullptr;
+  int32_t X = 0, Y = 0;
+  TPaintNode* Root = FindPaintRoot(Node, X, Y);
+  return Root->PaintQuick() ? Root->OwnPaintList() : nullptr;
+}
+
+}  // namespace
+
+void ApplyDisplayMetrics(vcl::TWinControl* Form) {
+  // Only a tree that does not carry the main metrics yet is scaled: a second call must not grow
+  // the form again.
+  if (!Form || !MainMetrics) return;
+  TControlMetricsTarget Target(Form);
+  if (Target.Metrics() == MainMetrics) return;
+  AssignMetrics(Target, MainMetrics);
+  if (MainMetrics->PPI == 96) return;
+  LockPaintList(Form);
+  try {
+    Form->ScaleBy(MainMetrics->PPI, 96);
+  } catch (...) {
+    UnlockPaintList(Form);
+    throw;
+  }
+  UnlockPaintList(Form);
+}
+
+void LockPaintList(vcl::TWinControl* Window) {
+  if (!Window) return;
+  if (TQuickPaintList* List = RootListOf(Window)) ++List->LockCount;
+  Window->DisableAlign();
+}
+
+void UnlockPaintList(vcl::TWinControl* Window) {
+  if (!Window) return;
+  Window->EnableAlign();
+  if (TQuickPaintList* List = RootListOf(Window)) {
+    if (List->LockCount > 0) --List->LockCount;
+    List->Valid = 0;
+  }
+}
+
+bool IsForeignTouchMouse(TControl* Control, vcl::TShiftState Shift) {
+  return Control && (Control->ControlStyle & vcl::csTouch) && (Shift & vcl::ssTouch) && !(Shift & vcl::ssCommand);
 }
 
 // ---- TQuickGraphicControl --------------------------------------------------------------------------

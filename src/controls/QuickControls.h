@@ -211,3 +211,12 @@ vcl::TControl* QuickCaptureHolder();
 vcl::TControl* LastRightClickedControl();
 // Stores Metrics in the canvas of Control and of every quick descendant.
 void SetDispMetrics(vcl::TControl* Control, TDispMetrics* Metrics);
+// The main metrics for Form's tree, unless its canvas carries them already; away from 96 pixels
+// per inch the form is then scaled by PPI / 96 with its paint list locked.
+void ApplyDisplayMetrics(vcl::TWinControl* Form);
+// LockCount of the root's list up, then the alignment of Window off; Unlock in reverse order (and
+// the list is stale afterwards: children may have moved).
+void LockPaintList(vcl::TWinControl* Window);
+void UnlockPaintList(vcl::TWinControl* Window);
+// A mouse message Windows made from touch reaching a control that handles touch itself.
+bool IsForeignTouchMouse(vcl::TControl* Control, vcl::TShiftState Shift);

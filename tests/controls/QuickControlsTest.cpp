@@ -1,7 +1,8 @@
 // The control bases without windows: geometry that does not change sends nothing, the context menu
 // belongs to the control that took the right press, hits pass through controls that are not
 // solid, the hot rectangle follows the margins, fonts scale with their limits, a hidden control's
-// disabled look is set at once, and a tree of real controls composes like its faces say.
+// disabled look is set at once, a tree of real controls composes like its faces say, and the main
+// display metrics reach and scale a tree once.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "DIBmp.h"
 #include "QuickControls.h"
+#include "QuickDispMetrics.h"
 
 using vcl::TRect;
 
@@ -153,6 +155,30 @@ TEST(QuickControls, ATreeOfControlsComposesThroughTheList) {
   delete Upper;
   PaintControlTo(Panel, DIB, 0, 0);
   EXPECT_EQ(Pixel(DIB, 50, 30), 0xFFFF0000u);
+}
+
+TEST(QuickControls, ApplyDisplayMetricsScalesTheTreeOnce) {
+  TDispMetrics Doubled;
+  Doubled.SetPPI(192, 192);
+  TDispMetrics* const Saved = MainMetrics;
+  MainMetrics = &Doubled;
+  {
+    TPlainPanel Panel;
+    auto* Knob = new TPlainQuick(&Panel, {10, 6, 40, 26}, 0);
+    Knob->SetParentFont(false);
+    Knob->Font().SetSize(9);
+    RebuildPaintList(Panel);
+    ApplyDisplayMetrics(&Panel);
+    EXPECT_EQ(Knob->QuickCanvas().DispMetrics, &Doubled);
+    EXPECT_EQ(Panel.QuickCanvas().DispMetrics, &Doubled);
+    EXPECT_EQ(Knob->BoundsRect(), (TRect{20, 12, 80, 52}));
+    EXPECT_EQ(Knob->Font().Size(), 18);
+    EXPECT_EQ(Panel.OwnPaintList()->LockCount, 0);
+    EXPECT_EQ(Panel.OwnPaintList()->Valid, 0);  // the children moved
+    ApplyDisplayMetrics(&Panel);  // carries them already: not scaled twice
+    EXPECT_EQ(Knob->BoundsRect(), (TRect{20, 12, 80, 52}));
+  }
+  MainMetrics = Saved;
 }
 
 }  // namespace
