@@ -218,6 +218,38 @@ void UnlockPaintList(vcl::TWinControl* Window) {
   }
 }
 
+void ScrollQuickChildren(vcl::TWinControl* Window, int32_t DX, int32_t DY) {
+  if (!Window || (DX == 0 && DY == 0)) return;
+  LockPaintList(Window);
+  for (int32_t I = 0; I < Window->ControlCount(); ++I) {
+    TControl* Child = Window->Controls(I);
+    TPaintNode* Node = QuickNodeOf(Child);
+    if (Child->Align() != vcl::alNone || (Node && (Node->PaintOptionsWord() & poNoScroll))) continue;
+    Child->SetBounds(Child->Left() + DX, Child->Top() + DY, Child->Width(), Child->Height());
+  }
+  UnlockPaintList(Window);
+  Window->Realign();
+  InvalidatePaintList(QuickNodeOf(Window));
+}
+
+bool ForwardMouseWheel(vcl::TWinControl* Window, TMessage& Msg, bool Perform) {
+  if (!Window) return false;
+  const vcl::TPoint Screen{vcl::LParamX(Msg.LParam), vcl::LParamY(Msg.LParam)};
+  vcl::TWinControl* Under = vcl::FindControl(quickplatform::WindowAtScreenPoint(Screen));
+  if (!Under) return false;
+  TControl* Target = Under->ControlAtPos(Under->ScreenToClient(Screen), false, true, true);
+  if (!Target) Target = Under;
+  if (Target == Window) return false;
+  if (Perform) {
+    Msg.Result = Target->Perform(vcl::CM_MOUSEWHEEL, Msg.WParam, Msg.LParam);
+    return true;
+  }
+  const auto Shift = static_cast<vcl::TShiftState>(Msg.WParam & 0xFFFF);
+  const int32_t Delta = static_cast<int16_t>((Msg.WParam >> 16) & 0xFFFF);
+  if (Target->DoMouseWheel(Shift, Delta, Screen)) Msg.Result = 1;
+  return true;
+}
+
 bool IsForeignTouchMouse(TControl* Control, vcl::TShiftState Shift) {
   return Control && (Control->ControlStyle & vcl::csTouch) && (Shift & vcl::ssTouch) && !(Shift & vcl::ssCommand);
 }

@@ -218,5 +218,12 @@ void ApplyDisplayMetrics(vcl::TWinControl* Form);
 // the list is stale afterwards: children may have moved).
 void LockPaintList(vcl::TWinControl* Window);
 void UnlockPaintList(vcl::TWinControl* Window);
+// Moves every child that is neither aligned nor poNoScroll by (DX, DY), then realigns; the list is
+// stale afterwards.
+void ScrollQuickChildren(vcl::TWinControl* Window, int32_t DX, int32_t DY);
+// The wheel message Msg of Window goes to the control under its screen point when that is another
+// control: as CM_MOUSEWHEEL whose result is stored (Perform), or straight to its wheel handler
+// (result 1 when handled). False when no other control is there.
+bool ForwardMouseWheel(vcl::TWinControl* Window, vcl::TMessage& Msg, bool Perform);
 // A mouse message Windows made from touch reaching a control that handles touch itself.
 bool IsForeignTouchMouse(vcl::TControl* Control, vcl::TShiftState Shift);

@@ -25,5 +25,7 @@ void AcceptDroppedFiles(vcl::TWindowHandle Window, bool Accept);
 // The names and client drop point of a drop handle (the WParam of WM_DROPFILES).
 std::vector<std::string> DroppedFiles(uintptr_t Drop, vcl::TPoint& Point);
 void FinishDrop(uintptr_t Drop);
+// The window under a screen point (none off Windows).
+vcl::TWindowHandle WindowAtScreenPoint(vcl::TPoint Point);
 
 }  // namespace quickplatform

@@ -10,5 +10,6 @@ void SetClipChildren(vcl::TWindowHandle, bool) {}
 void AcceptDroppedFiles(vcl::TWindowHandle, bool) {}
 std::vector<std::string> DroppedFiles(uintptr_t, vcl::TPoint&) { return {}; }
 void FinishDrop(uintptr_t) {}
+vcl::TWindowHandle WindowAtScreenPoint(vcl::TPoint) { return nullptr; }
 
 }  // namespace quickplatform

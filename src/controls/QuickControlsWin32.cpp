@@ -140,4 +140,6 @@ std::vector<std::string> DroppedFiles(uintptr_t Drop, vcl::TPoint& Point) {
 
 void FinishDrop(uintptr_t Drop) { DragFinish(reinterpret_cast<HDROP>(Drop)); }
 
+vcl::TWindowHandle WindowAtScreenPoint(vcl::TPoint Point) { return WindowFromPoint(POINT{Point.X, Point.Y}); }
+
 }  // namespace quickplatform

@@ -157,6 +157,23 @@ TEST(QuickControls, ATreeOfControlsComposesThroughTheList) {
   EXPECT_EQ(Pixel(DIB, 50, 30), 0xFFFF0000u);
 }
 
+TEST(QuickControls, ScrollingMovesOnlyFreeChildren) {
+  TPlainPanel Panel;
+  auto* Free = new TPlainQuick(&Panel, {10, 10, 30, 30}, 0);
+  auto* Pinned = new TPlainQuick(&Panel, {40, 10, 60, 30}, 0);
+  Pinned->SetPaintOptions(Pinned->PaintOptions() | poNoScroll);
+  auto* Docked = new TPlainQuick(&Panel, {0, 0, 100, 8}, 0);
+  Docked->SetAlign(vcl::alTop);
+  const TRect DockedBefore = Docked->BoundsRect();
+  RebuildPaintList(Panel);
+  ScrollQuickChildren(&Panel, -5, 12);
+  EXPECT_EQ(Free->BoundsRect(), (TRect{5, 22, 25, 42}));
+  EXPECT_EQ(Pinned->BoundsRect(), (TRect{40, 10, 60, 30}));
+  EXPECT_EQ(Docked->BoundsRect(), DockedBefore);
+  EXPECT_EQ(Panel.OwnPaintList()->Valid, 0);
+  EXPECT_EQ(Panel.OwnPaintList()->LockCount, 0);
+}
+
 TEST(QuickControls, ApplyDisplayMetricsScalesTheTreeOnce) {
   TDispMetrics Doubled;
   Doubled.SetPPI(192, 192);

@@ -24,7 +24,11 @@ class TKnob : public TQuickGraphicControl {
     SetParent(Parent);
   }
   uint32_t Color;
-  int32_t Downs = 0, Ups = 0, Enters = 0, Leaves = 0, MovesOutside = 0;
+  int32_t Downs = 0, Ups = 0, Enters = 0, Leaves = 0, MovesOutside = 0, Wheels = 0;
+  bool DoMouseWheel(vcl::TShiftState, int32_t, vcl::TPoint) override {
+    ++Wheels;
+    return true;
+  }
   void MouseDown(vcl::TMouseButton B, vcl::TShiftState S, int32_t X, int32_t Y) override {
     ++Downs;
     TQuickGraphicControl::MouseDown(B, S, X, Y);
@@ -91,6 +95,7 @@ class QuickWindowTest : public ::testing::Test {
   TKnob* Lower = nullptr;
   TKnob* Glass = nullptr;  // not solid: clicks pass through it
   TPanel* Inner = nullptr;
+  TKnob* InnerKnob = nullptr;
 
   void SetUp() override {
     Host = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 60, 60, 200, 120, nullptr, nullptr,
@@ -106,7 +111,7 @@ class QuickWindowTest : public ::testing::Test {
     Inner = new TPanel(0xFF208020);
     Inner->SetBounds(130, 20, 60, 80);
     Inner->SetParent(Panel.get());
-    new TKnob(Inner, {10, 10, 40, 40}, 0xFFE0E020);
+    InnerKnob = new TKnob(Inner, {10, 10, 40, 40}, 0xFFE0E020);
     Panel->SetParentWindow(Host);
     Panel->SetVisible(true);
     Pump();
@@ -174,6 +179,22 @@ TEST_F(QuickWindowTest, DragKeepsTheCaptureOutsideTheWindow) {
   Xdo("mouseup 1");
   EXPECT_EQ(Lower->Ups, 1);
   EXPECT_EQ(vcl::GetCaptureControl(), nullptr);
+}
+
+TEST_F(QuickWindowTest, WheelGoesToTheControlUnderThePointer) {
+  const HWND W = static_cast<HWND>(Panel->WindowHandle());
+  auto Wheel = [&](int32_t X, int32_t Y) {
+    POINT P{X, Y};
+    ClientToScreen(W, &P);
+    vcl::TMessage Msg{WM_MOUSEWHEEL, static_cast<uintptr_t>(120) << 16, vcl::PointToLParam(P.x, P.y), 0};
+    const bool Forwarded = ForwardMouseWheel(Panel.get(), Msg, false);
+    return Forwarded ? Msg.Result : -1;
+  };
+  EXPECT_EQ(Wheel(30, 30), 1);  // the lower knob
+  EXPECT_EQ(Lower->Wheels, 1);
+  EXPECT_EQ(Wheel(145, 35), 1);  // a knob inside the inner window
+  EXPECT_EQ(InnerKnob->Wheels, 1);
+  EXPECT_EQ(Wheel(100, 110), -1);  // the panel itself: nothing to forward
 }
 
 }  // namespace
