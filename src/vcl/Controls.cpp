@@ -515,8 +515,8 @@ void TControl::ChangeScale(int32_t M, int32_t D) {
   const int32_t H = MulDivRound(Top_ + Height_, M, D) - T;
   SetBounds(L, T, W, H);
   if (!ParentFont_) {
-    const int64_t Scaled = std::llabs(static_cast<int64_t>(Font_->Size()) * M / D);
-    Font_->SetSize(static_cast<int32_t>(std::clamp<int64_t>(Scaled, 1, 1000)));
+    const int32_t Scaled = std::abs(MulDivRound(Font_->Size(), M, D));
+    Font_->SetSize(std::clamp(Scaled, 1, 1000));
   }
 }
 

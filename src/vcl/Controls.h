@@ -417,6 +417,7 @@ class TWinControl : public TControl {
   TWinControl* FocusRoot() const;
   virtual bool IsFocusRoot() const { return false; }
   virtual void SetFocusedControl(TWinControl* Control) {}
+  virtual TWinControl* FocusedChild() const { return nullptr; }
   virtual bool WantsKeyPreview() const { return false; }
 
   // Sends Message to every child (Controls order) until one answers non-zero.

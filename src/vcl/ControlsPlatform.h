@@ -23,7 +23,7 @@ void SetWindowParent(TWindowHandle Window, TWindowHandle NewParent);
 TWindowHandle ParkingWindow();
 // Top or bottom of its siblings; no move, no size, no activation.
 void SetWindowZOrder(TWindowHandle Window, bool TopMost);
-void SetWindowText(TWindowHandle Window, const std::string& Text);
+void SetWindowCaption(TWindowHandle Window, const std::string& Text);
 void InvalidateWindowRect(TWindowHandle Window, const TRect* Rect, bool Erase);
 void UpdateWindowNow(TWindowHandle Window);
 void DestroyWindowNow(TWindowHandle Window);
@@ -36,6 +36,12 @@ void SetFocusWindow(TWindowHandle Window);
 TWindowHandle FocusWindow();
 uint32_t MessageExtraInfo();
 bool AltKeyDown();
+
+// Posts a message to a window's queue.
+void PostMessageTo(TWindowHandle Window, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+// The platform's cursor for a built-in index (crArrow, crCross, ...); nullptr for crNone.
+void* StandardCursorHandle(TCursor Cursor);
+void SetCursorNow(void* Cursor);
 
 // Fills Rect of DC with a platform colour $00BBGGRR.
 void FillRectWithColor(void* DC, const TRect& Rect, TColor Color);

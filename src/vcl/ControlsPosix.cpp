@@ -16,7 +16,7 @@ void EnableWindowNow(TWindowHandle, bool) {}
 void SetWindowParent(TWindowHandle, TWindowHandle) {}
 TWindowHandle ParkingWindow() { return nullptr; }
 void SetWindowZOrder(TWindowHandle, bool) {}
-void SetWindowText(TWindowHandle, const std::string&) {}
+void SetWindowCaption(TWindowHandle, const std::string&) {}
 void InvalidateWindowRect(TWindowHandle, const TRect*, bool) {}
 void UpdateWindowNow(TWindowHandle) {}
 void DestroyWindowNow(TWindowHandle) {}
@@ -27,6 +27,9 @@ void SetFocusWindow(TWindowHandle) {}
 TWindowHandle FocusWindow() { return nullptr; }
 uint32_t MessageExtraInfo() { return 0; }
 bool AltKeyDown() { return false; }
+void PostMessageTo(TWindowHandle, uint32_t, uintptr_t, intptr_t) {}
+void* StandardCursorHandle(TCursor) { return nullptr; }
+void SetCursorNow(void*) {}
 void FillRectWithColor(void*, const TRect&, TColor) {}
 void PaintChildControls(TWinControl*, void*, TControl*) {}
 

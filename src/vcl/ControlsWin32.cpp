@@ -222,7 +222,7 @@ void SetWindowZOrder(TWindowHandle Window, bool TopMost) {
   }
 }
 
-void SetWindowText(TWindowHandle Window, const std::string& Text) {
+void SetWindowCaption(TWindowHandle Window, const std::string& Text) {
   if (Window) SetWindowTextW(static_cast<HWND>(Window), Wide(Text).c_str());
 }
 
@@ -267,6 +267,14 @@ TWindowHandle FocusWindow() { return GetFocus(); }
 uint32_t MessageExtraInfo() { return static_cast<uint32_t>(GetMessageExtraInfo()); }
 
 bool AltKeyDown() { return GetKeyState(VK_MENU) < 0; }
+
+void PostMessageTo(TWindowHandle Window, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+  if (Window) PostMessageW(static_cast<HWND>(Window), Msg, WParam, LParam);
+}
+
+void* StandardCursorHandle(TCursor Cursor) { return StandardCursor(Cursor); }
+
+void SetCursorNow(void* Cursor) { ::SetCursor(static_cast<HCURSOR>(Cursor)); }
 
 void FillRectWithColor(void* DC, const TRect& Rect, TColor Color) {
   if (!DC) return;
@@ -345,7 +353,7 @@ void TWinControl::CreateWnd() {
   }
   ControlState &= ~csCreating;
   if (!Handle_) throw EOutOfResources(CannotBeMadeMessage("Window"));
-  if (!Text().empty()) platform::SetWindowText(Handle_, Text());
+  if (!Text().empty()) platform::SetWindowCaption(Handle_, Text());
   // Read back what the window system made of the bounds.
   const TRect R = platform::WindowBoundsInParent(Handle_);
   UpdateBoundsFields(R.Left, R.Top, R.Width(), R.Height());

@@ -26,6 +26,9 @@ TWinControl::TWinControl(TComponent* Owner) : TControl(Owner), Padding_(std::mak
 
 TWinControl::~TWinControl() {
   Destroying();
+  // Leave the parent while this is still a windowed control (the base destructor could not
+  // tell the parent which list to take it from).
+  if (Parent()) Parent()->RemoveControl(this);
   // Children still here are freed with us (owned ones usually went with their owner already).
   while (!WinControls_.empty() || !Controls_.empty()) {
     TControl* Child = !WinControls_.empty() ? static_cast<TControl*>(WinControls_.back()) : Controls_.back();
@@ -100,7 +103,11 @@ void TWinControl::InsertControl(TControl* Control) {
 void TWinControl::RemoveControl(TControl* Control) {
   if (!Control || Control->Parent_ != this) return;
   Perform(CM_CONTROLCHANGE, reinterpret_cast<uintptr_t>(Control), 0);
-  if (auto* Win = dynamic_cast<TWinControl*>(Control)) {
+  // Found by address: a control being destroyed may no longer know its own kind.
+  const auto Windowed = std::find_if(WinControls_.begin(), WinControls_.end(),
+                                     [&](TWinControl* W) { return static_cast<TControl*>(W) == Control; });
+  if (Windowed != WinControls_.end()) {
+    TWinControl* Win = *Windowed;
     Win->RemoveFocus(true);
     // The window survives the move: a later parent or parent window takes it over.
     if (Win->Handle_ && !(Win->ComponentState() & csDestroying)) {
@@ -191,7 +198,7 @@ TPoint TWinControl::ClientSize() const {
 }
 
 void TWinControl::ApplyAnchors(TControl* C, TPoint Size) {
-  if (!C->AnchorRulesSet_ || C->AnchorOrigin_ == Size) return;
+  if (!C->AnchorRulesSet_) return;
   int32_t L = C->Left(), T = C->Top(), W = C->Width(), H = C->Height();
   const TAnchors A = C->Anchors();
   if (A & akRight) {
@@ -354,7 +361,7 @@ void TWinControl::Update() {
 
 void TWinControl::SetText(const std::string& Value) {
   if (Value == Text()) return;
-  if (Handle_) platform::SetWindowText(Handle_, Value);
+  if (Handle_) platform::SetWindowCaption(Handle_, Value);
   TControl::SetText(Value);
 }
 
@@ -571,7 +578,10 @@ void TWinControl::SetFocus() {
 }
 
 void TWinControl::RemoveFocus(bool Removing) {
-  if (TWinControl* Root = FocusRoot(); Root && Root != this) Root->SetFocusedControl(Removing ? nullptr : Root);
+  TWinControl* Root = FocusRoot();
+  if (!Root || Root == this) return;
+  TWinControl* Focused = Root->FocusedChild();
+  if (Focused && ContainsControl(Focused)) Root->SetFocusedControl(Removing ? nullptr : Root);
 }
 
 void TWinControl::HandleSetFocus(TMessage& Message) {
