@@ -2,7 +2,6 @@
 // class cursor), window creation from CreateParams, the window procedure that turns platform
 // messages into TMessage dispatch, painting of windowless children, cursors, capture and focus.
 #include <windows.h>
-#undef SetWindowText  // the portable half calls platform::SetWindowText, not the wide macro
 
 #include <set>
 #include <string>
