@@ -14,6 +14,9 @@ using vcl::TRect;
 namespace {
 
 constexpr uint32_t WM_DROPFILES_ = 0x0233;
+constexpr uint32_t WM_TOUCHHITTESTING_ = 0x024D;
+
+TTouchHitTester TouchHitTester = nullptr;
 
 TControl* RightClicked = nullptr;  // the windowless control of the last right press
 TControl* CaptureHolder = nullptr;  // the control given the capture through SetQuickCapture
@@ -464,8 +467,9 @@ void TQuickWinControl::Dispatch(TMessage& Message) {
       }
       break;
     case vcl::wm::CaptureChanged:
-      // Losing the capture without asking for it ends a drag as a release outside.
-      if (CaptureHolder != this && (ControlState & vcl::csLButtonDown)) MouseUp(vcl::mbLeft, 0, -1, -1);
+      // Losing the capture it was not given through SetQuickCapture ends a drag as a release
+      // outside.
+      if (CaptureHolder != this) MouseUp(vcl::mbLeft, 0, -1, -1);
       break;
     case vcl::CM_CONTROLCHANGE:
       vcl::TWinControl::Dispatch(Message);
@@ -586,9 +590,35 @@ void TQuickCustomControl::Dispatch(TMessage& Message) {
     case vcl::wm::NCHitTest:
       Message.Result = QuickNCHitTestResult(PaintOptions());
       return;
+    case WM_TOUCHHITTESTING_:
+      if (TouchHitTester) {
+        Message.Result = TouchHitTester(Message.LParam, TouchHitCandidates(*this));
+        return;
+      }
+      break;
     default:
       TQuickWinControl::Dispatch(Message);
   }
+}
+
+// ---- touch hit testing ---------------------------------------------------------------------------
+
+void SetTouchHitTester(TTouchHitTester Tester) { TouchHitTester = Tester; }
+
+std::vector<TRect> TouchHitCandidates(TQuickCustomControl& Control) {
+  std::vector<TRect> Candidates;
+  constexpr uint32_t Wanted = poSolid | poTouchTarget;
+  auto ToScreen = [&](TControl& C, const TRect& R) {
+    const vcl::TPoint TopLeft = C.ClientToScreen({R.Left, R.Top});
+    return TRect{TopLeft.X, TopLeft.Y, TopLeft.X + R.Width(), TopLeft.Y + R.Height()};
+  };
+  if ((Control.PaintOptions() & Wanted) == Wanted) Candidates.push_back(ToScreen(Control, Control.GetClientRect()));
+  for (TControl* Child : Control.GraphicChildren()) {
+    auto* Quick = dynamic_cast<TQuickGraphicControl*>(Child);
+    if (!Quick || (Quick->PaintOptions() & Wanted) != Wanted || !Quick->Visible() || !Quick->Enabled()) continue;
+    Candidates.push_back(ToScreen(*Quick, Quick->GetClientRect()));
+  }
+  return Candidates;
 }
 
 // ---- TExtraQuickCustomControl ----------------------------------------------------------------------

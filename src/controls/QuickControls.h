@@ -225,5 +225,12 @@ void ScrollQuickChildren(vcl::TWinControl* Window, int32_t DX, int32_t DY);
 // control: as CM_MOUSEWHEEL whose result is stored (Perform), or straight to its wheel handler
 // (result 1 when handled). False when no other control is there.
 bool ForwardMouseWheel(vcl::TWinControl* Window, vcl::TMessage& Msg, bool Perform);
+// Touch hit testing (WM_TOUCHHITTESTING of TQuickCustomControl): the touch unit installs the
+// evaluator, which scores the contact in LParam against each candidate (screen rectangles: the
+// control itself when it has poSolid and poTouchTarget, then every visible, enabled windowless
+// child with both) and returns the packed answer. Without one the message gets default handling.
+using TTouchHitTester = intptr_t (*)(intptr_t TouchInfo, const std::vector<vcl::TRect>& Candidates);
+void SetTouchHitTester(TTouchHitTester Tester);
+std::vector<vcl::TRect> TouchHitCandidates(TQuickCustomControl& Control);
 // A mouse message Windows made from touch reaching a control that handles touch itself.
 bool IsForeignTouchMouse(vcl::TControl* Control, vcl::TShiftState Shift);

@@ -157,6 +157,47 @@ TEST(QuickControls, ATreeOfControlsComposesThroughTheList) {
   EXPECT_EQ(Pixel(DIB, 50, 30), 0xFFFF0000u);
 }
 
+std::vector<TRect> SeenCandidates;
+intptr_t RecordCandidates(intptr_t, const std::vector<TRect>& Candidates) {
+  SeenCandidates = Candidates;
+  return 0x1234;
+}
+
+TEST(QuickControls, TouchHitTestingOffersTheSolidTouchTargets) {
+  TPlainPanel Panel;  // poSolid only: not a candidate itself
+  auto* Knob = new TPlainQuick(&Panel, {10, 10, 40, 30}, 0);
+  Knob->Margins().SetBounds(2, 2, 2, 2);
+  Knob->SetPaintOptions(Knob->PaintOptions() | poHotMargins);
+  auto* Hidden = new TPlainQuick(&Panel, {50, 10, 60, 20}, 0);
+  Hidden->SetVisible(false);
+  auto* Disabled = new TPlainQuick(&Panel, {50, 30, 60, 40}, 0);
+  Disabled->SetEnabled(false);
+  auto* Mouse = new TPlainQuick(&Panel, {70, 10, 80, 20}, 0);
+  Mouse->SetPaintOptions(poSolid);  // no touch target
+  EXPECT_EQ(Panel.Perform(0x024D), 0);  // no evaluator: default handling
+  SetTouchHitTester(&RecordCandidates);
+  EXPECT_EQ(Panel.Perform(0x024D), 0x1234);
+  SetTouchHitTester(nullptr);
+  const vcl::TPoint Origin = Panel.ClientToScreen({0, 0});
+  ASSERT_EQ(SeenCandidates.size(), 1u);
+  EXPECT_EQ(SeenCandidates[0], vcl::OffsetRect(TRect{8, 8, 42, 32}, Origin.X, Origin.Y));
+}
+
+TEST(QuickControls, LosingTheCaptureEndsADrag) {
+  TPlainPanel Panel;
+  struct TDragged : TQuickCustomControl {
+    TDragged() : TQuickCustomControl(nullptr) {}
+    int32_t Ups = 0;
+    void MouseUp(vcl::TMouseButton, vcl::TShiftState, int32_t X, int32_t Y) override { Ups += X == -1 && Y == -1; }
+  } Dragged;
+  Dragged.Perform(vcl::wm::CaptureChanged);
+  EXPECT_EQ(Dragged.Ups, 1);
+  SetQuickCapture(&Dragged);  // given on purpose: no release
+  Dragged.Perform(vcl::wm::CaptureChanged);
+  EXPECT_EQ(Dragged.Ups, 1);
+  ReleaseQuickCapture(&Dragged);
+}
+
 TEST(QuickControls, ScrollingMovesOnlyFreeChildren) {
   TPlainPanel Panel;
   auto* Free = new TPlainQuick(&Panel, {10, 10, 30, 30}, 0);
