@@ -347,10 +347,40 @@ void TQuickGraphicControl::Dispatch(TMessage& Message) {
       vcl::TGraphicControl::Dispatch(Message);
       UpdateHotRect();
       return;
+    case vcl::wm::Paint:
+      // Outside a paint list: LParam may carry the bitmap to paint into (origin at this control),
+      // WParam the device context of the parent's paint.
+      if (PaintDestroying()) return;
+      if (auto* Target = reinterpret_cast<TDIB*>(Message.LParam)) {
+        PaintFace(*Target, false);
+        return;
+      }
+      if (Message.WParam && (PaintOptions_ & poBuffered)) {
+        PaintBufferedToDC(reinterpret_cast<void*>(Message.WParam));
+        return;
+      }
+      break;
     default:
       break;
   }
   vcl::TGraphicControl::Dispatch(Message);
+}
+
+void TQuickGraphicControl::PaintBufferedToDC(void* DC) {
+  TRect Box;
+  if (!quickplatform::ClipBoxOf(DC, Box) || !vcl::IntersectRect(Box, Box, OwnRect(*this))) return;
+  TDIB* Scratch = AcquireTempDIB(Box.Width(), Box.Height(), true);
+  Scratch->MoveOrigin(-Box.Left, -Box.Top, 1);  // this control's coordinates map to the bitmap
+  Scratch->SetClipRect(Box, 1);
+  TPaintNode* ParentNode = PaintParent();
+  if ((PaintOptions_ & poTransparent) && ParentNode) {
+    Scratch->MoveOrigin(-Left(), -Top(), 1);
+    ParentNode->PaintFace(*Scratch, false);
+    Scratch->MoveOrigin(Left(), Top(), 1);
+  }
+  PaintFace(*Scratch, false);
+  Scratch->DrawToDC(DC, Box.Left, Box.Top, Box);
+  ReleaseTempDIB(Scratch);
 }
 
 void TQuickGraphicControl::Invalidate() {

@@ -97,6 +97,9 @@ class TQuickGraphicControl : public vcl::TGraphicControl, public TPaintNode {
 
  private:
   static void FC_API StepShowDisabled(void* Self);
+  // WM_PAINT with a device context and poBuffered: through a scratch bitmap of the clip box, with
+  // the parent's face under a transparent control.
+  void PaintBufferedToDC(void* DC);
   uint32_t PaintOptions_ = poSolid | poTouchTarget;
   vcl::TRect HotRect_;
   TShowDisabledFade Fade_;
