@@ -5,9 +5,10 @@
 #include "CursorGlyphFont.h"
 #include "DIBmp.h"
 #include "DSP_IPP.h"
+#include "QuickAnim.h"
 #include "QuickDispMetrics.h"
-#include "QuickTimers.h"
 #include "QuickFont.h"
+#include "QuickTimers.h"
 #include "SoundProcs.h"
 #include "TouchTools.h"
 #include "VP_NativePlug.h"
@@ -40,7 +41,9 @@ struct TLibraryUnit {
 //   6. the display metrics objects and the shared interface settings
 //   7. the cursor font: its glyphs replace the cursors the metrics unit set up
 //   8. the toolkit timers and the touch engine
-//   9. VP_NativePlug: the adapter's helper and the idle event
+//   9. the controls' animation interval (read by the interface settings); releases the shared
+//      animation timer at the end
+//  10. VP_NativePlug: the adapter's helper and the idle event
 constexpr TLibraryUnit kLibraryUnits[] = {
     {&InitSoundProcs, nullptr},
     {&InitDspUnit, nullptr},
@@ -49,6 +52,7 @@ constexpr TLibraryUnit kLibraryUnits[] = {
     {static_cast<void (*)()>(&InitDispMetricsUnit), &FinalizeDispMetricsUnit},
     {&InitCursorGlyphFontUnit, &FinalizeCursorGlyphFontUnit},
     {&InitFormsUnit, &FinalizeFormsUnit},
+    {&InitQuickAnimUnit, &FinalizeQuickAnimUnit},
     {&InitNativePlugUnit, &FinalizeNativePlugUnit},
 };
 constexpr size_t kUnitCount = sizeof(kLibraryUnits) / sizeof(kLibraryUnits[0]);
