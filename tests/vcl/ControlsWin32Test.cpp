@@ -209,6 +209,17 @@ TEST_F(WindowsTest, BoundsFollowTheWindowSystemAndAlignedChildrenFollowTheirPare
   GetClientRect(H(Fill), &R);
   EXPECT_EQ(R.right, 150);
   EXPECT_EQ(R.bottom, 120);
+
+  struct TResizes {
+    int Count = 0;
+    void Resized(TObject*) { ++Count; }
+  } Resizes;
+  Panel->OnResize = TNotifyEvent::Bind<&TResizes::Resized>(&Resizes);
+  Panel->SetBounds(20, 30, 160, 120);
+  EXPECT_EQ(Resizes.Count, 1);  // once per change, however the window system reports it
+  EXPECT_EQ(Fill->Width(), 160);
+  Panel->SetBounds(25, 30, 160, 120);  // moved only: no resize
+  EXPECT_EQ(Resizes.Count, 1);
 }
 
 TEST_F(WindowsTest, RealPointerInputEntersLeavesClicksThroughAndKeepsTheCapture) {
