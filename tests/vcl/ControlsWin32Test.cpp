@@ -141,6 +141,23 @@ TEST_F(WindowsTest, HandlesAreMadeParentFirstWithTheModulesClassAndNoClassCursor
   EXPECT_FALSE(IsWindow(Window));
 }
 
+TEST_F(WindowsTest, AClassLeftByAnEarlierLoadOfTheLibraryIsReplaced) {
+  struct TStale : TWinControl {
+    using TWinControl::TWinControl;
+    const char* ClassName() const override { return "TStaleClassProbe"; }
+  };
+  WNDCLASSEXW Old{};
+  Old.cbSize = sizeof(Old);
+  Old.lpfnWndProc = &DefWindowProcW;  // stands for a procedure of an unloaded copy
+  Old.hInstance = GetModuleHandleW(nullptr);
+  Old.lpszClassName = L"TStaleClassProbe";
+  ASSERT_TRUE(RegisterClassExW(&Old));
+  auto* C = Add<TStale>(*Form, Bounds(0, 0, 20, 20));
+  ASSERT_TRUE(IsWindow(H(C)));
+  EXPECT_EQ(FindControl(H(C)), C);
+  EXPECT_EQ(SendMessageW(H(C), CM_HITTEST, 0, 0), 1);  // our procedure answers
+}
+
 TEST_F(WindowsTest, ZOrderOfTheWindowsFollowsTheList) {
   auto* A = Add<TWinControl>(*Form, Bounds(0, 0, 50, 50));
   auto* B = Add<TWinControl>(*Form, Bounds(10, 10, 50, 50));
