@@ -519,6 +519,8 @@ TEST(Inheritance, ColourFontAndShowHintFollowTheParentUntilSetOwn) {
   Knob->SetParentColor(true);
   Knob->SetParent(Panel);
   EXPECT_EQ(Knob->Color(), 0x123456u);
+  EXPECT_EQ(ParentBackColor(Knob), 0x123456u);
+  EXPECT_EQ(ParentBackColor(&Parent), 0xFF000000u);
   EXPECT_EQ(Knob->Font().Size(), 11);
   EXPECT_TRUE(Knob->ShowHint());
 
