@@ -201,6 +201,7 @@ TEST_F(WindowsTest, ARemovedWindowIsParkedAndTakenOverWithoutRecreation) {
   EXPECT_FALSE(IsWindowVisible(PanelWindow));
   TForm Host(nullptr);
   Host.Position = poDesigned;
+  Host.SetBorderStyle(bsNone);  // a framed window costs Wine seconds without a window manager
   Host.SetBounds(600, 150, 200, 200);
   Host.Show();
   Panel->SetParentWindow(H(&Host));  // as a plug-in's panel goes into a host's window
@@ -366,4 +367,32 @@ TEST_F(WindowsTest, TheHintFollowsThePointersControlAndAFreedOneIsForgotten) {
   EXPECT_EQ(Count.Ends, 2);
   Application.OnModalBegin = {};
   Application.OnModalEnd = {};
+}
+
+TEST(FormWindows, ClosingWithCaFreeFreesTheFormOnlyAfterTheMessageInHand) {
+  struct TFreeOnClose {
+    void Close(TObject*, TCloseAction& Action) { Action = caFree; }
+  } Closer;
+  static bool Freed;
+  Freed = false;
+  struct TWatched : TForm {
+    using TForm::TForm;
+    ~TWatched() override { Freed = true; }
+  };
+  auto* Form = new TWatched(nullptr);
+  Form->Position = poScreenCenter;
+  Form->SetBorderStyle(bsNone);
+  Form->SetBounds(0, 0, 120, 80);
+  Form->OnClose = TCloseEvent::Bind<&TFreeOnClose::Close>(&Closer);
+  Form->Show();
+  const TRect Work = Screen().MonitorFromRect(Form->BoundsRect())->WorkareaRect;
+  EXPECT_EQ(Form->Left(), Work.Left + (Work.Width() - 120) / 2);  // placed on a real monitor's work area
+  HWND Window = static_cast<HWND>(Form->Handle());
+  SendMessageW(Window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(Freed);  // the form lives on until the message loop comes back
+  EXPECT_TRUE(IsWindow(Window));
+  Pump();
+  EXPECT_TRUE(Freed);
+  EXPECT_FALSE(IsWindow(Window));
+  EXPECT_GE(Screen().MonitorCount(), 1);
 }
