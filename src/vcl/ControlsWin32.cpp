@@ -191,6 +191,10 @@ void ShowWindowNow(TWindowHandle Window, bool Show) {
   ShowWindow(static_cast<HWND>(Window), Show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
+void MinimizeWindow(TWindowHandle Window) {
+  if (Window) ShowWindow(static_cast<HWND>(Window), SW_MINIMIZE);
+}
+
 void EnableWindowNow(TWindowHandle Window, bool Enable) {
   if (Window) EnableWindow(static_cast<HWND>(Window), Enable);
 }

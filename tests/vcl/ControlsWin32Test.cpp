@@ -396,3 +396,36 @@ TEST(FormWindows, ClosingWithCaFreeFreesTheFormOnlyAfterTheMessageInHand) {
   EXPECT_FALSE(IsWindow(Window));
   EXPECT_GE(Screen().MonitorCount(), 1);
 }
+
+TEST(FormWindows, ActivationIsReportedAndCaMinimizeMinimizes) {
+  struct TEvents {
+    std::vector<std::string> Log;
+    void Activate(TObject*) { Log.push_back("activate"); }
+    void Deactivate(TObject*) { Log.push_back("deactivate"); }
+    void Close(TObject*, TCloseAction& Action) { Action = caMinimize; }
+  } Events;
+  TForm Form(nullptr);
+  Form.SetBorderStyle(bsNone);
+  Form.SetBounds(10, 10, 100, 100);
+  Form.OnActivate = TNotifyEvent::Bind<&TEvents::Activate>(&Events);
+  Form.OnDeactivate = TNotifyEvent::Bind<&TEvents::Deactivate>(&Events);
+  Form.OnClose = TCloseEvent::Bind<&TEvents::Close>(&Events);
+  Form.Show();
+  TForm Other(nullptr);
+  Other.SetBorderStyle(bsNone);
+  Other.SetBounds(200, 10, 100, 100);
+  Other.Show();
+  HWND Window = static_cast<HWND>(Form.Handle());
+  SetActiveWindow(static_cast<HWND>(Other.Handle()));
+  Pump();
+  Events.Log.clear();
+  SetActiveWindow(Window);
+  Pump();
+  EXPECT_EQ(Screen().ActiveForm(), &Form);
+  SetActiveWindow(static_cast<HWND>(Other.Handle()));
+  Pump();
+  EXPECT_EQ(Screen().ActiveForm(), &Other);
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"activate", "deactivate"}));
+  Form.Close();
+  EXPECT_TRUE(IsIconic(Window));
+}
