@@ -37,6 +37,11 @@ function(vp_test name)
   if("gui" IN_LIST T_LABELS)
     # Tests with windows share one X display: run them one at a time.
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display)
+    if(WIN32)
+      # Once more with Wine's heap checking, so that a write after free shows (tools/heap-check).
+      add_test(NAME ${name}Heap COMMAND bash ${CMAKE_SOURCE_DIR}/tools/heap-check $<TARGET_FILE:${name}> ${CMAKE_SOURCE_DIR})
+      set_tests_properties(${name}Heap PROPERTIES LABELS "gui;win32;heap" TIMEOUT 600 RESOURCE_LOCK display)
+    endif()
   endif()
 endfunction()
 

@@ -1,11 +1,12 @@
 // Windows half of the toolkit cursors: the cursor platform (CreateIconIndirect from a 32-bit ARGB
-// bitmap and an empty mask) and the toolkit's cursor table.
+// bitmap and an empty mask) and the toolkit's cursor table, mirrored into the screen's.
 #include <windows.h>
 
 #include <algorithm>
 #include <map>
 #include <vector>
 
+#include "Forms.h"
 #include "QuickDispMetricsCursors.h"
 
 namespace {
@@ -91,6 +92,7 @@ class TWin32Cursors : public TCursorPlatform {
   }
 
   void InstallCursor(int32_t Index, void* Cursor) override {
+    vcl::Screen().SetCursors(Index, Cursor);  // the controls' cursors come from the screen's table
     if (Cursor) {
       Installed[Index] = static_cast<HCURSOR>(Cursor);
     } else {

@@ -91,6 +91,10 @@ TShiftState KeyDataToShiftState(intptr_t KeyData) {
   return Shift;
 }
 
+TColor ParentBackColor(const TControl* Control) {
+  return Control && Control->Parent() ? Control->Parent()->GetBackColor() : 0xFF000000u;
+}
+
 // ---- TMargins -----------------------------------------------------------------------------------
 
 TMargins::TMargins(TControl* Control, bool IsPadding) : Control_(Control), IsPadding_(IsPadding) {

@@ -419,6 +419,8 @@ class TWinControl : public TControl {
   virtual bool CanFocus() const;
   bool Focused() const;
   virtual void SetFocus();
+  // The colour children paint behind themselves when they need their parent's background.
+  virtual TColor GetBackColor() const { return Color(); }
   bool TabStop() const { return TabStop_; }
   void SetTabStop(bool Value) { TabStop_ = Value; }
   virtual void KeyDown(uint16_t& Key, TShiftState Shift);
@@ -562,6 +564,9 @@ void SetCursorLookup(TCursorLookup Lookup);
 TShiftState KeyboardShiftState();
 // Shift state of a key message: the keyboard's, with ssAlt from bit 29 of the key data.
 TShiftState KeyDataToShiftState(intptr_t KeyData);
+
+// The background colour of Control's parent (GetBackColor), or 0xFF000000 without a parent.
+TColor ParentBackColor(const TControl* Control);
 
 // The windowed control whose window this is, or nullptr (a foreign window).
 TWinControl* FindControl(TWindowHandle Window);

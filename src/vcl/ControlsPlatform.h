@@ -16,6 +16,7 @@ TRect WindowBoundsInParent(TWindowHandle Window);
 TRect WindowClientRect(TWindowHandle Window);
 TPoint WindowClientOrigin(TWindowHandle Window);
 void ShowWindowNow(TWindowHandle Window, bool Show);
+void MinimizeWindow(TWindowHandle Window);
 void EnableWindowNow(TWindowHandle Window, bool Enable);
 void SetWindowParent(TWindowHandle Window, TWindowHandle NewParent);
 // A hidden window that holds the windows of controls removed from their parent, so that a later

@@ -12,6 +12,7 @@ TRect WindowBoundsInParent(TWindowHandle) { return {}; }
 TRect WindowClientRect(TWindowHandle) { return {}; }
 TPoint WindowClientOrigin(TWindowHandle) { return {}; }
 void ShowWindowNow(TWindowHandle, bool) {}
+void MinimizeWindow(TWindowHandle) {}
 void EnableWindowNow(TWindowHandle, bool) {}
 void SetWindowParent(TWindowHandle, TWindowHandle) {}
 TWindowHandle ParkingWindow() { return nullptr; }

@@ -87,6 +87,18 @@ LRESULT CALLBACK InitialWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM 
 bool RegisterControlClass(const std::wstring& Name, UINT Style) {
   static std::set<std::wstring> Registered;
   if (Registered.count(Name)) return true;
+  // A class of this name and module that another procedure owns is left over from an earlier
+  // load of this library at the same place (the window system keeps a library's classes after it
+  // is unloaded): it would run code that is gone, so it is replaced.
+  WNDCLASSEXW Existing{};
+  Existing.cbSize = sizeof(Existing);
+  if (GetClassInfoExW(ModuleInstance(), Name.c_str(), &Existing)) {
+    if (Existing.lpfnWndProc == &InitialWindowProc) {
+      Registered.insert(Name);
+      return true;
+    }
+    UnregisterClassW(Name.c_str(), ModuleInstance());
+  }
   WNDCLASSEXW Class{};
   Class.cbSize = sizeof(Class);
   Class.style = Style;
@@ -140,10 +152,6 @@ LRESULT CALLBACK InitialWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM 
   return ControlWindowProc(Window, Msg, WParam, LParam);
 }
 
-LRESULT CALLBACK ParkingWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
-  return DefWindowProcW(Window, Msg, WParam, LParam);
-}
-
 }  // namespace
 
 namespace platform {
@@ -183,6 +191,10 @@ void ShowWindowNow(TWindowHandle Window, bool Show) {
   ShowWindow(static_cast<HWND>(Window), Show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
+void MinimizeWindow(TWindowHandle Window) {
+  if (Window) ShowWindow(static_cast<HWND>(Window), SW_MINIMIZE);
+}
+
 void EnableWindowNow(TWindowHandle Window, bool Enable) {
   if (Window) EnableWindow(static_cast<HWND>(Window), Enable);
 }
@@ -202,10 +214,13 @@ void SetWindowParent(TWindowHandle Window, TWindowHandle NewParent) {
 
 TWindowHandle ParkingWindow() {
   static HWND Parking = [] {
+    // The window system's own procedure: no code of this library runs for the parking window,
+    // which outlives every control and may get messages after the library is gone.
     const wchar_t* Name = L"VelvoParkingWindow";
+    UnregisterClassW(Name, ModuleInstance());
     WNDCLASSEXW Class{};
     Class.cbSize = sizeof(Class);
-    Class.lpfnWndProc = &ParkingWindowProc;
+    Class.lpfnWndProc = &DefWindowProcW;
     Class.hInstance = ModuleInstance();
     Class.lpszClassName = Name;
     RegisterClassExW(&Class);

@@ -285,15 +285,22 @@ void TWinControl::AlignControls(TControl* Control, TRect& Rect) {
 
 void TWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
   if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
-  const TPoint OldSize = ClientSize();
   UpdateBoundsFields(ALeft, ATop, AWidth, AHeight);
-  if (Handle_) UpdateWindowBounds();  // the window system may adjust; WM_WINDOWPOSCHANGED reads back
+  if (Handle_) {
+    // The window system may adjust the request; WM_WINDOWPOSCHANGED reads the result back and
+    // realigns the children and raises Resize when the client size changed.
+    UpdateWindowBounds();
+    UpdateAnchorRules();
+    RequestAlign();
+    return;
+  }
+  const TPoint OldSize = LastClientSize_;
+  LastClientSize_ = ClientSize();
   UpdateAnchorRules();
   RequestAlign();
-  if (ClientSize() != OldSize || !Handle_) {
-    if (ClientSize() != OldSize) Realign();
-    if (!(ComponentState() & csLoading)) Resize();
-  }
+  if (LastClientSize_ == OldSize) return;
+  Realign();
+  if (!(ComponentState() & csLoading)) Resize();
 }
 
 void TWinControl::UpdateWindowBounds() {

@@ -118,8 +118,10 @@ void TCustomForm::Close() {
   DoClose(Action);
   switch (Action) {
     case caHide:
-    case caMinimize:
       Hide();
+      break;
+    case caMinimize:
+      platform::MinimizeWindow(WindowHandle());
       break;
     case caFree:
       Release();
@@ -174,6 +176,18 @@ void TCustomForm::Dispatch(TMessage& Message) {
       Close();
       Message.Result = 0;
       return;
+    case wm::Activate: {
+      TScreen& S = Screen();
+      if ((Message.WParam & 0xFFFF) != 0) {
+        S.ActiveForm_ = this;
+        if (OnActivate) OnActivate(this);
+      } else {
+        if (S.ActiveForm_ == this) S.ActiveForm_ = nullptr;
+        if (OnDeactivate) OnDeactivate(this);
+      }
+      DefaultHandler(Message);
+      return;
+    }
     case CM_VISIBLECHANGED:
       if (Visible()) {
         DoShow();

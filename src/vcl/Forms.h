@@ -53,7 +53,8 @@ class TCustomForm : public TWinControl {
 
   void Show();
   void Hide();
-  // CloseQuery, then OnClose with caHide (caFree when the owner says so); caFree releases.
+  // CloseQuery, then OnClose with caHide: caHide hides, caMinimize minimizes the window, caFree
+  // releases, caNone keeps the form as it is.
   void Close();
   virtual bool CloseQuery();
   // Frees the form after the messages being handled now (a posted CM_RELEASE).
@@ -63,7 +64,7 @@ class TCustomForm : public TWinControl {
   TNotifyEvent OnHide;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
-  TNotifyEvent OnActivate;
+  TNotifyEvent OnActivate;    // the form's window became the active one (it is then ActiveForm)
   TNotifyEvent OnDeactivate;
 
   bool IsFocusRoot() const override { return true; }

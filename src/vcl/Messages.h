@@ -22,6 +22,7 @@ namespace wm {
 inline constexpr uint32_t Destroy = 0x0002;
 inline constexpr uint32_t Move = 0x0003;
 inline constexpr uint32_t Size = 0x0005;
+inline constexpr uint32_t Activate = 0x0006;  // WParam low word 0: deactivated
 inline constexpr uint32_t SetFocus = 0x0007;
 inline constexpr uint32_t KillFocus = 0x0008;
 inline constexpr uint32_t Paint = 0x000F;

@@ -12,6 +12,7 @@
 
 #include "CursorGlyphFont.h"
 #include "FoundationTestSupport.h"
+#include "Forms.h"
 #include "QuickDispMetrics.h"
 #include "QuickDispMetricsCursors.h"
 #include "QuickDispMetricsWin32.h"
@@ -170,6 +171,7 @@ TEST(DispMetricsCursors, RealCursorsAreInstalledAndRestoredAtUnload) {
   ASSERT_NE(Built, nullptr);
   EXPECT_NE(Built, Arrow);
   EXPECT_EQ(Built, BuiltCursor(-2));
+  EXPECT_EQ(vcl::Screen().Cursors(-2), Built);  // what a control showing the arrow gets
   TCursorImage Image;
   BOOL Shadow = FALSE;
   SystemParametersInfoW(SPI_GETCURSORSHADOW, 0, &Shadow, 0);
@@ -195,6 +197,7 @@ TEST(DispMetricsCursors, RealCursorsAreInstalledAndRestoredAtUnload) {
   SetCursorGlyphSource(nullptr);
   EXPECT_EQ(ToolkitCursor(-2), Arrow);
   EXPECT_EQ(ToolkitCursor(200), Arrow);
+  EXPECT_EQ(vcl::Screen().Cursors(-2), Arrow);
   EXPECT_EQ(BuiltCursor(-2), nullptr);
   for (void* C : Created) EXPECT_FALSE(FactsOf(C).Valid) << "cursor left alive at unload";
 }

@@ -91,6 +91,29 @@ intptr_t Press(TControl& C, uint32_t Msg, int32_t X, int32_t Y, uintptr_t WParam
 
 }  // namespace
 
+// ---- shift state --------------------------------------------------------------------------------
+
+TEST(ShiftState, MouseMessagesGiveButtonsKeysAndTheInputDevice) {
+  struct TCase {
+    uint32_t Keys;
+    bool Alt;
+    uint32_t ExtraInfo;
+    TShiftState Expected;
+  };
+  const TCase Cases[] = {
+      {MK_LBUTTON_BIT | MK_SHIFT_BIT, false, 0, ssLeft | ssShift},
+      {MK_RBUTTON_BIT | MK_MBUTTON_BIT | MK_CONTROL_BIT, true, 0, ssRight | ssMiddle | ssCtrl | ssAlt},
+      {MK_LBUTTON_BIT, false, 0xFF515780u, ssLeft | ssTouch},  // touch signature
+      {MK_LBUTTON_BIT, false, 0xFF515701u, ssLeft | ssPen},    // pen: no touch bit
+      {MK_LBUTTON_BIT, false, 0xFF525780u, ssLeft},            // another signature: a mouse
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.ExtraInfo);
+    EXPECT_EQ(MouseShiftState(Case.Keys, Case.Alt, Case.ExtraInfo), Case.Expected);
+  }
+  EXPECT_TRUE(KeyDataToShiftState(intptr_t{1} << 29) & ssAlt);  // the key data's context bit
+}
+
 // ---- components ---------------------------------------------------------------------------------
 
 TEST(Components, OwnerFreesLastInsertedFirstAndForgetsComponentsFreedEarlier) {
@@ -496,6 +519,8 @@ TEST(Inheritance, ColourFontAndShowHintFollowTheParentUntilSetOwn) {
   Knob->SetParentColor(true);
   Knob->SetParent(Panel);
   EXPECT_EQ(Knob->Color(), 0x123456u);
+  EXPECT_EQ(ParentBackColor(Knob), 0x123456u);
+  EXPECT_EQ(ParentBackColor(&Parent), 0xFF000000u);
   EXPECT_EQ(Knob->Font().Size(), 11);
   EXPECT_TRUE(Knob->ShowHint());
 

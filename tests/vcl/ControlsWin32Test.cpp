@@ -141,6 +141,23 @@ TEST_F(WindowsTest, HandlesAreMadeParentFirstWithTheModulesClassAndNoClassCursor
   EXPECT_FALSE(IsWindow(Window));
 }
 
+TEST_F(WindowsTest, AClassLeftByAnEarlierLoadOfTheLibraryIsReplaced) {
+  struct TStale : TWinControl {
+    using TWinControl::TWinControl;
+    const char* ClassName() const override { return "TStaleClassProbe"; }
+  };
+  WNDCLASSEXW Old{};
+  Old.cbSize = sizeof(Old);
+  Old.lpfnWndProc = &DefWindowProcW;  // stands for a procedure of an unloaded copy
+  Old.hInstance = GetModuleHandleW(nullptr);
+  Old.lpszClassName = L"TStaleClassProbe";
+  ASSERT_TRUE(RegisterClassExW(&Old));
+  auto* C = Add<TStale>(*Form, Bounds(0, 0, 20, 20));
+  ASSERT_TRUE(IsWindow(H(C)));
+  EXPECT_EQ(FindControl(H(C)), C);
+  EXPECT_EQ(SendMessageW(H(C), CM_HITTEST, 0, 0), 1);  // our procedure answers
+}
+
 TEST_F(WindowsTest, ZOrderOfTheWindowsFollowsTheList) {
   auto* A = Add<TWinControl>(*Form, Bounds(0, 0, 50, 50));
   auto* B = Add<TWinControl>(*Form, Bounds(10, 10, 50, 50));
@@ -184,6 +201,7 @@ TEST_F(WindowsTest, ARemovedWindowIsParkedAndTakenOverWithoutRecreation) {
   EXPECT_FALSE(IsWindowVisible(PanelWindow));
   TForm Host(nullptr);
   Host.Position = poDesigned;
+  Host.SetBorderStyle(bsNone);  // a framed window costs Wine seconds without a window manager
   Host.SetBounds(600, 150, 200, 200);
   Host.Show();
   Panel->SetParentWindow(H(&Host));  // as a plug-in's panel goes into a host's window
@@ -209,6 +227,17 @@ TEST_F(WindowsTest, BoundsFollowTheWindowSystemAndAlignedChildrenFollowTheirPare
   GetClientRect(H(Fill), &R);
   EXPECT_EQ(R.right, 150);
   EXPECT_EQ(R.bottom, 120);
+
+  struct TResizes {
+    int Count = 0;
+    void Resized(TObject*) { ++Count; }
+  } Resizes;
+  Panel->OnResize = TNotifyEvent::Bind<&TResizes::Resized>(&Resizes);
+  Panel->SetBounds(20, 30, 160, 120);
+  EXPECT_EQ(Resizes.Count, 1);  // once per change, however the window system reports it
+  EXPECT_EQ(Fill->Width(), 160);
+  Panel->SetBounds(25, 30, 160, 120);  // moved only: no resize
+  EXPECT_EQ(Resizes.Count, 1);
 }
 
 TEST_F(WindowsTest, RealPointerInputEntersLeavesClicksThroughAndKeepsTheCapture) {
@@ -338,4 +367,65 @@ TEST_F(WindowsTest, TheHintFollowsThePointersControlAndAFreedOneIsForgotten) {
   EXPECT_EQ(Count.Ends, 2);
   Application.OnModalBegin = {};
   Application.OnModalEnd = {};
+}
+
+TEST(FormWindows, ClosingWithCaFreeFreesTheFormOnlyAfterTheMessageInHand) {
+  struct TFreeOnClose {
+    void Close(TObject*, TCloseAction& Action) { Action = caFree; }
+  } Closer;
+  static bool Freed;
+  Freed = false;
+  struct TWatched : TForm {
+    using TForm::TForm;
+    ~TWatched() override { Freed = true; }
+  };
+  auto* Form = new TWatched(nullptr);
+  Form->Position = poScreenCenter;
+  Form->SetBorderStyle(bsNone);
+  Form->SetBounds(0, 0, 120, 80);
+  Form->OnClose = TCloseEvent::Bind<&TFreeOnClose::Close>(&Closer);
+  Form->Show();
+  const TRect Work = Screen().MonitorFromRect(Form->BoundsRect())->WorkareaRect;
+  EXPECT_EQ(Form->Left(), Work.Left + (Work.Width() - 120) / 2);  // placed on a real monitor's work area
+  HWND Window = static_cast<HWND>(Form->Handle());
+  SendMessageW(Window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(Freed);  // the form lives on until the message loop comes back
+  EXPECT_TRUE(IsWindow(Window));
+  Pump();
+  EXPECT_TRUE(Freed);
+  EXPECT_FALSE(IsWindow(Window));
+  EXPECT_GE(Screen().MonitorCount(), 1);
+}
+
+TEST(FormWindows, ActivationIsReportedAndCaMinimizeMinimizes) {
+  struct TEvents {
+    std::vector<std::string> Log;
+    void Activate(TObject*) { Log.push_back("activate"); }
+    void Deactivate(TObject*) { Log.push_back("deactivate"); }
+    void Close(TObject*, TCloseAction& Action) { Action = caMinimize; }
+  } Events;
+  TForm Form(nullptr);
+  Form.SetBorderStyle(bsNone);
+  Form.SetBounds(10, 10, 100, 100);
+  Form.OnActivate = TNotifyEvent::Bind<&TEvents::Activate>(&Events);
+  Form.OnDeactivate = TNotifyEvent::Bind<&TEvents::Deactivate>(&Events);
+  Form.OnClose = TCloseEvent::Bind<&TEvents::Close>(&Events);
+  Form.Show();
+  TForm Other(nullptr);
+  Other.SetBorderStyle(bsNone);
+  Other.SetBounds(200, 10, 100, 100);
+  Other.Show();
+  HWND Window = static_cast<HWND>(Form.Handle());
+  SetActiveWindow(static_cast<HWND>(Other.Handle()));
+  Pump();
+  Events.Log.clear();
+  SetActiveWindow(Window);
+  Pump();
+  EXPECT_EQ(Screen().ActiveForm(), &Form);
+  SetActiveWindow(static_cast<HWND>(Other.Handle()));
+  Pump();
+  EXPECT_EQ(Screen().ActiveForm(), &Other);
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"activate", "deactivate"}));
+  Form.Close();
+  EXPECT_TRUE(IsIconic(Window));
 }
