@@ -108,7 +108,8 @@ TEST_F(VectorWheelPaint, ExtentCoversEveryPaintedPixel) {
     Dib.FillRect({0, 0, Dib.Width(), Dib.Height()}, 0, 256);  // transparent black
     const TPaintRect Rect{Pad, Pad, Pad + S, Pad + S};
     const TPaintRect Extent = PaintVectorWheel(Dib, Rect, M, Style, State);
-    EXPECT_EQ(Extent.Left < Rect.Left, C.Grows) << C.Name;
+    // The rail's edge alone reaches half a pixel out; marks and shadows reach further.
+    EXPECT_EQ(Rect.Left - Extent.Left > 2, C.Grows) << C.Name;
     int32_t Outside = 0, Painted = 0;
     for (int32_t Y = 0; Y < Dib.Height(); ++Y) {
       const uint8_t* P = Dib.GetBits() + static_cast<intptr_t>(Y) * Dib.WidthBytes();
