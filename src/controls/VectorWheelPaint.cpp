@@ -15,7 +15,6 @@ namespace {
 using dovrender::IRenderer;
 
 constexpr double TwoPi = 2 * Pi;
-constexpr double ArcStep = 0.04;  // radians per segment of flattened arcs
 
 // Renderer colours carry the alpha in the top byte; platform colours leave it 0.
 uint32_t WithAlpha(uint32_t C, uint32_t Alpha) { return (C & 0xFFFFFF) | (Alpha << 24); }
@@ -76,6 +75,8 @@ class TKnobPainter {
                : S.CapColor;
     Disabled = (St.Options & wwShowDisabled) != 0;
     Reach = Radius;
+    const bool OpaqueRim = S.GearStyle != VWG_None && S.GearTexture != VWGT_Glass && S.GearTexture != VWGT_UnderColor;
+    Hidden = OpaqueRim ? Rg * (1 - (Dents ? std::clamp<double>(S.DentSize, 0, 0.9) : 0)) - 2 : 0;
   }
 
   void Paint() {
@@ -101,8 +102,10 @@ class TKnobPainter {
   void Grow(double D) { Reach = std::max(Reach, D); }
 
   // An arc from angle A0 clockwise to A1 (A0 >= A1) appended to the path.
+  // Radians per segment of a flattened arc of radius D: chords stay within 1/32 pixel of it.
+  static double ArcStep(double D) { return D > 0.5 ? std::min(0.25, 2 * std::acos(1 - 1.0 / (32 * D))) : 0.25; }
   void ArcTo(double A0, double A1, double D, bool Start) {
-    const int N = std::max(1, static_cast<int>(std::ceil((A0 - A1) / ArcStep)));
+    const int N = std::max(1, static_cast<int>(std::ceil((A0 - A1) / ArcStep(D))));
     for (int I = 0; I <= N; ++I) {
       const double A = A0 - (A0 - A1) * I / N;
       if (I == 0 && Start) R_->MoveTo(PX(A, D), PY(A, D));
@@ -124,15 +127,22 @@ class TKnobPainter {
     R_->SetFillColor(Color);
     R_->DrawPath(dovrender::kDrawFill);
   }
-  // A pie from A0 clockwise to A1; a whole disc for a full turn.
+  // A pie from A0 clockwise to A1; a whole disc for a full turn. Where an opaque rim covers the
+  // middle (Hidden > 0) only the band outside it is filled: the same picture for less coverage.
   void SectorPath(double A0, double A1, double D) {
     R_->ResetPath();
     if (A0 - A1 >= TwoPi - 1e-9) {
       R_->AddEllipse(CX, CY, D, D, dovrender::kEllipseClockwise);
+      if (Hidden > 0) R_->AddEllipse(CX, CY, Hidden, Hidden, dovrender::kEllipseCounterClockwise);
       return;
     }
-    R_->MoveTo(CX, CY);
-    ArcTo(A0, A1, D, false);
+    if (Hidden > 0) {
+      ArcTo(A0, A1, D, true);
+      ArcBack(A1, A0, Hidden);
+    } else {
+      R_->MoveTo(CX, CY);
+      ArcTo(A0, A1, D, false);
+    }
     R_->ClosePath();
   }
   // A band between two radii from A0 clockwise to A1.
@@ -143,7 +153,7 @@ class TKnobPainter {
     R_->ClosePath();
   }
   void ArcBack(double A1, double A0, double D) {
-    const int N = std::max(1, static_cast<int>(std::ceil((A0 - A1) / ArcStep)));
+    const int N = std::max(1, static_cast<int>(std::ceil((A0 - A1) / ArcStep(D))));
     for (int I = 0; I <= N; ++I) {
       const double A = A1 + (A0 - A1) * I / N;
       R_->LineTo(PX(A, D), PY(A, D));
@@ -178,6 +188,7 @@ class TKnobPainter {
              {{0, WithAlpha(0, Alpha)}, {D / Outer, WithAlpha(0, Alpha)}, {1, WithAlpha(0, 0)}});
     R_->ResetPath();
     R_->AddEllipse(CX, CY + 0.05 * D, Outer, Outer, dovrender::kEllipseClockwise);
+    if (D > 4) R_->AddEllipse(CX, CY, D * 0.85, D * 0.85, dovrender::kEllipseCounterClockwise);
     R_->SetRadialGradient(CX, CY + 0.05 * D, Outer, 0, 0, 1, dovrender::kFillPaint);
     R_->DrawPath(dovrender::kDrawFill);
   }
@@ -400,7 +411,7 @@ class TKnobPainter {
   void FaceLayer() {
     const TVectorWheelCapStyle Cap = S_.CapStyle;
     if (Cap == VWC_Nothing) return;
-    Disc(CapR + Thin, Opaque(S_.GearOutColor));
+    Ring(std::max(CapR - Thin, 0.0), CapR + Thin, Opaque(S_.GearOutColor));
     const bool GearLike = Cap == VWC_GearBumpIn || Cap == VWC_GearBumpOut || Cap == VWC_GearGlow ||
                           Cap == VWC_GearGlass;
     if (S_.CapShadowSize > 0 && !GearLike) Shadow(CapR, S_.CapShadowSize, 0x48);
@@ -426,8 +437,8 @@ class TKnobPainter {
     switch (Cap) {
       case VWC_SoftBump: Radial({{0, L}, {0.6, B}, {1, K}}, -0.3, -0.35, 1.5); break;
       case VWC_SoftBump2:
-        Linear({{0, Opaque(Shade(C, 40))}, {1, Opaque(Shade(C, -40))}}, D, Pi * 0.6);
-        Radial({{0, Opaque(Shade(C, 30))}, {0.7, B}, {1, Opaque(Shade(C, -10))}}, -0.15, -0.2, 1.0);
+        Radial({{0, Opaque(Shade(C, 36))}, {0.55, B}, {0.85, Opaque(Shade(C, -24))}, {1, Opaque(Shade(C, -40))}},
+               -0.2, -0.25, 1.25);
         break;
       case VWC_SofterBump: Radial({{0, Opaque(Shade(C, 30))}, {1, Opaque(Shade(C, -20))}}, -0.2, -0.25, 1.4); break;
       case VWC_GearBumpIn: Radial({{0, K}, {0.8, B}, {1, L}}, 0.15, 0.2, 1.1); break;
@@ -536,7 +547,7 @@ class TKnobPainter {
   const TDispMetrics& M_;
   const TVectorWheelStyle& S_;
   const TVectorWheelState& St_;
-  double Radius, CX, CY, Sweep, LW, Thin, Rr, Rg, CapR;
+  double Radius, CX, CY, Sweep, LW, Thin, Rr, Rg, CapR, Hidden;
   uint32_t Fill, Highlight, Face;
   bool Disabled;
 };

@@ -59,7 +59,7 @@ TVectorWheelState EditorKnobState(bool Volume, int32_t Value) {
   St.Max = Volume ? 320 : 128;
   St.Value = Value;
   St.Position = static_cast<double>(Value - St.Min) / (St.Max - St.Min);
-  St.Options = wwAutoSize | wwPause | wwSmoothing | (Volume ? 0 : wwCentered);
+  St.Options = wwAutoSize | wwPause | wwSmoothing | (Volume ? 0u : uint32_t{wwCentered});
   St.Pauses = {Volume ? 256 : 0};
   return St;
 }

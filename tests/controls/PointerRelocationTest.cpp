@@ -56,7 +56,9 @@ TEST(PointerRelocation, DeltasAcrossWraps) {
         EXPECT_LE(Scope.Pointer.Now.Y, R.Bottom) << C.Name;
       }
     }
-    if (C.Bounds.Right < 64) EXPECT_EQ(Scope.Pointer.Warps, 0) << C.Name;
+    if (C.Bounds.Right < 64) {
+      EXPECT_EQ(Scope.Pointer.Warps, 0) << C.Name;
+    }
     EXPECT_TRUE(EndRelocation());
     EXPECT_FALSE(Scope.Pointer.Hidden) << C.Name;
     if (!C.Refuse) {

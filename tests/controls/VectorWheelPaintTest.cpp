@@ -23,7 +23,9 @@ using namespace knob;
 constexpr int MaxChannelDifference = 8;
 constexpr double MaxFractionOver = 0.0002;
 
+#ifndef _WIN32
 dovrender::IRenderer* DOV_RENDERER_CALL NewRenderer() { return dovagg::CreateRenderer(); }
+#endif
 
 TDIBRendererFactory SheetRendererFactory() {
 #ifdef _WIN32
