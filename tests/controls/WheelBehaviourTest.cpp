@@ -443,3 +443,63 @@ TEST(WheelBehaviour, ShutdownOfAPressedKnobRaisesNoEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace knob;
+
+TEST(WheelBehaviourGestures, ZoomAndRotateDragTheValue) {
+  struct TCase {
+    bool Rotate;
+    std::vector<double> Updates;  // distances or angles after the begin
+    int32_t Value;
+    int Releases;
+  };
+  const TCase Cases[] = {
+      {false, {100, 116}, 105, 1},   // zoom: half the distance change is pixels of drag
+      {false, {100, 100}, 100, 0},   // no change, no release
+      {true, {-0.25}, 110, 1},       // a quarter radian clockwise: 16 pixels
+      {true, {0.125, 0.25}, 90, 1},  // counter-clockwise lowers it
+  };
+  for (const TCase& C : Cases) {
+    knobtest::TFakeHost Host;
+    TWheelBehaviour Wheel(Host);
+    Host.Wheel = &Wheel;
+    Host.Shown = false;
+    Wheel.SetMinMax(1, 320);
+    Wheel.MoveSpeed = 10;
+    Wheel.SetValue(100);
+    if (C.Rotate) Wheel.RotateGesture(true, false, 0);
+    else Wheel.ZoomGesture(true, false, C.Updates.front());
+    EXPECT_TRUE(Wheel.Pressed());
+    for (size_t I = C.Rotate ? 0 : 1; I < C.Updates.size(); ++I) {
+      if (C.Rotate) Wheel.RotateGesture(false, false, C.Updates[I]);
+      else Wheel.ZoomGesture(false, false, C.Updates[I]);
+    }
+    if (C.Rotate) Wheel.RotateGesture(false, true, 0);
+    else Wheel.ZoomGesture(false, true, 0);
+    EXPECT_EQ(Wheel.Value(), C.Value);
+    EXPECT_EQ(Host.Releases, C.Releases);
+    EXPECT_FALSE(Wheel.Pressed());
+    Wheel.Shutdown();
+  }
+}
+
+TEST(WheelBehaviourGestures, DelayedChangeReleasesOnceAfterTheDragRests) {
+  knobtest::TFakeHost Host;
+  TWheelBehaviour Wheel(Host);
+  Host.Wheel = &Wheel;
+  Host.Shown = false;
+  Wheel.SetMinMax(1, 320);
+  Wheel.SetOptions(wwDelayedChange);
+  Wheel.BeginMove();
+  Wheel.MoveBy(0, 4);
+  EXPECT_TRUE(Host.Delayed);
+  EXPECT_EQ(Host.Releases, 0);
+  Wheel.DelayedReleaseTick();
+  EXPECT_EQ(Host.Releases, 1);
+  EXPECT_FALSE(Host.Delayed);
+  Wheel.Shutdown();
+}
+
+}  // namespace
