@@ -1,0 +1,15 @@
+# vp_knobs: the knob behaviour, the pointer relocation and the vector knob's geometry and drawing.
+# Portable sources build in both trees; *Win32.cpp only in the Windows tree, *Posix.cpp elsewhere.
+add_library(vp_knobs STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/WheelBehaviour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PointerRelocation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VectorWheelGeometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VectorWheelPaint.cpp)
+if(WIN32)
+  target_sources(vp_knobs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/PointerRelocationWin32.cpp)
+  target_link_libraries(vp_knobs PUBLIC user32)
+else()
+  target_sources(vp_knobs PRIVATE ${CMAKE_CURRENT_LIST_DIR}/PointerRelocationPosix.cpp)
+endif()
+target_include_directories(vp_knobs PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(vp_knobs PUBLIC vp_graphics vp_display)

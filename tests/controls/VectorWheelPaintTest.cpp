@@ -1,0 +1,153 @@
+// The vector knob's drawing: the reviewed sheets at each scale within a small per-pixel tolerance
+// (on a mismatch the rendered sheet is written to the build tree for review), the measured extent
+// covering every painted pixel, and the paint colours of the highlight.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "AggRenderer.h"
+#include "DIBmp.h"
+#include "KnobSheet.h"
+#include "QuickDispMetrics.h"
+#include "SharedLibrary.h"
+#include "ShippedFiles.h"
+#include "TestPaths.h"
+
+namespace {
+
+using namespace knob;
+
+constexpr int MaxChannelDifference = 8;
+constexpr double MaxFractionOver = 0.0002;
+
+#ifndef _WIN32
+dovrender::IRenderer* DOV_RENDERER_CALL NewRenderer() { return dovagg::CreateRenderer(); }
+#endif
+
+TDIBRendererFactory SheetRendererFactory() {
+#ifdef _WIN32
+  const ModuleHandle Module = OpenModuleFile(vptest::SharedDistDir() + "dov_ozuz2.dll");
+  return Module ? reinterpret_cast<TDIBRendererFactory>(ResolveModuleSymbol(Module, "AggCreateInstance"))
+                : nullptr;
+#else
+  return &NewRenderer;
+#endif
+}
+
+class VectorWheelPaint : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { SetDIBRendererFactory(SheetRendererFactory()); }
+  void SetUp() override { ASSERT_NE(DIBRendererFactory(), nullptr) << "no renderer module"; }
+};
+
+int PixelDifference(const uint8_t* A, const uint8_t* B) {
+  int D = 0;
+  for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - B[C]));
+  return D;
+}
+
+TEST_F(VectorWheelPaint, SheetsMatchTheReviewedImages) {
+  for (float Scale : knobsheet::SheetScales) {
+    const std::string Name = knobsheet::SheetFileName(Scale);
+    auto Actual = knobsheet::RenderKnobSheet(Scale);
+    const std::string ActualPath = vptest::BinaryDir() + "/actual-" + Name;
+    const std::string ReferencePath = vptest::SourceDir() + "/tests/controls/reference/" + Name;
+    TDIB Reference;
+    if (std::filesystem::exists(ReferencePath)) Reference.LoadFromFile(ReferencePath);
+    if (Reference.Empty() || Reference.Width() != Actual->Width() || Reference.Height() != Actual->Height()) {
+      Actual->SaveToPNG(ActualPath, 0);
+      ADD_FAILURE() << Name << " is missing or of another size; rendered sheet in " << ActualPath;
+      continue;
+    }
+    if (Reference.BitCount() != 32) Reference.SetBitCount(32);
+    int64_t Over = 0;
+    int Worst = 0;
+    for (int32_t Y = 0; Y < Actual->Height(); ++Y) {
+      const uint8_t* PA = Actual->GetBits() + static_cast<intptr_t>(Y) * Actual->WidthBytes();
+      const uint8_t* PB = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
+      for (int32_t X = 0; X < Actual->Width(); ++X, PA += 4, PB += 4) {
+        const int D = PixelDifference(PA, PB);
+        Worst = std::max(Worst, D);
+        Over += D > MaxChannelDifference;
+      }
+    }
+    const double Fraction = static_cast<double>(Over) / (static_cast<double>(Actual->Width()) * Actual->Height());
+    if (Fraction >= MaxFractionOver) Actual->SaveToPNG(ActualPath, 0);
+    EXPECT_LT(Fraction, MaxFractionOver) << Name << ": " << Over << " pixels differ (worst " << Worst
+                                         << "); rendered sheet in " << ActualPath;
+  }
+}
+
+// Every pixel a knob paints lies inside the extent the paint reports, and the extent grows
+// beyond the control only for what reaches out (pause marks, shadows).
+TEST_F(VectorWheelPaint, ExtentCoversEveryPaintedPixel) {
+  struct TCase {
+    const char* Name;
+    float Scale;
+    TVectorWheelPauseStepStyle Marks;
+    float GearShadow;
+    bool Grows;
+  };
+  const TCase Cases[] = {
+      {"editor knob", 1, VWPS_Dot, 0.2f, true},
+      {"editor knob x2", 2, VWPS_Dot, 0.2f, true},
+      {"arrows", 1.5f, VWPS_Arrow, 0.2f, true},
+      {"no marks, no shadow", 1, VWPS_None, 0, false},
+  };
+  for (const TCase& C : Cases) {
+    TDispMetrics M;
+    M.SetPPI(static_cast<int32_t>(96 * C.Scale), static_cast<int32_t>(96 * C.Scale));
+    TVectorWheelStyle Style = knobsheet::EditorKnobStyle(false);
+    Style.PauseStepStyle = C.Marks;
+    Style.GearShadowSize = C.GearShadow;
+    Style.GearSize = C.GearShadow > 0 ? 0.9f : 0.8f;
+    const TVectorWheelState State = knobsheet::EditorKnobState(false, 0);
+    const int32_t S = M.Scaled(56), Pad = M.Scaled(20);
+    TDIB Dib(S + 2 * Pad, S + 2 * Pad, 32, true);
+    Dib.FillRect({0, 0, Dib.Width(), Dib.Height()}, 0, 256);  // transparent black
+    const TPaintRect Rect{Pad, Pad, Pad + S, Pad + S};
+    const TPaintRect Extent = PaintVectorWheel(Dib, Rect, M, Style, State);
+    // The rail's edge alone reaches half a pixel out; marks and shadows reach further.
+    EXPECT_EQ(Rect.Left - Extent.Left > 2, C.Grows) << C.Name;
+    int32_t Outside = 0, Painted = 0;
+    for (int32_t Y = 0; Y < Dib.Height(); ++Y) {
+      const uint8_t* P = Dib.GetBits() + static_cast<intptr_t>(Y) * Dib.WidthBytes();
+      for (int32_t X = 0; X < Dib.Width(); ++X, P += 4) {
+        if (P[3] == 0) continue;
+        ++Painted;
+        Outside += X < Extent.Left || X >= Extent.Right || Y < Extent.Top || Y >= Extent.Bottom;
+      }
+    }
+    EXPECT_GT(Painted, S * S / 2) << C.Name;
+    EXPECT_EQ(Outside, 0) << C.Name;
+  }
+}
+
+TEST(VectorWheelPaintColours, FillFollowsTheHighlightOffPauses) {
+  const TVectorWheelStyle Style = knobsheet::EditorKnobStyle(true);
+  struct TCase {
+    int32_t Value;
+    float Glow;
+    bool Ignore;
+    uint32_t Fill;
+  };
+  const TCase Cases[] = {
+      {100, 0, false, Style.FillColor},
+      {100, 1, false, Blend(Style.FillPressedColor, Style.FillColor, 256)},
+      {256, 1, false, Style.FillColor},  // resting on the pause
+      {256, 1, true, Blend(Style.FillPressedColor, Style.FillColor, 256)},
+      {100, 0.5f, false, Blend(Style.FillPressedColor, Style.FillColor, 128)},
+  };
+  for (const TCase& C : Cases) {
+    TVectorWheelState St = knobsheet::EditorKnobState(true, C.Value);
+    St.GlowLevel = C.Glow;
+    St.IgnorePauses = C.Ignore;
+    EXPECT_EQ(PaintFillColor(Style, St), C.Fill) << C.Value << " " << C.Glow;
+    EXPECT_EQ(PauseMarksShown(Style, St), C.Ignore ? 1 : 2);
+  }
+}
+
+}  // namespace
