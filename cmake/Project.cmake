@@ -9,7 +9,8 @@
 include_guard(GLOBAL)
 
 set(VP_ROOT ${CMAKE_SOURCE_DIR})
-set(VP_DATA_DIR ${CMAKE_SOURCE_DIR}/../shared/data CACHE PATH "outside conformance sets")
+# The outside conformance sets (BMP and PNG suites) that the codec tests read.
+set(VP_DATA_DIR ${CMAKE_SOURCE_DIR}/data/conformance)
 set(VP_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 set(VP_SHARED_DIST_DIR ${VP_DIST_DIR}/Shared)
 

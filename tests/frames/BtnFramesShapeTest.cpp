@@ -275,22 +275,41 @@ TEST(BtnFramesContent, ContentRectInsets) {
 TEST(BtnFramesContent, ContentSpan) {
   struct TCase {
     const char* Name;
-    uint8_t Style;
+    TFrameGeometry Geometry;
     bool Vertical;
     float From, To;
   };
+  // 100 x 40 frames whose four corners differ (top left, top right, bottom right, bottom left):
+  // each end of a span takes its own corner's radius and style.
+  auto Mixed = [](uint8_t TL, uint8_t TR, uint8_t BR, uint8_t BL) {
+    TFrameGeometry G = Frame(100, 40, BC_Square);
+    G.Corners[CornerTopLeft] = TL;
+    G.Corners[CornerTopRight] = TR;
+    G.Corners[CornerBottomRight] = BR;
+    G.Corners[CornerBottomLeft] = BL;
+    return G;
+  };
+  const TFrameGeometry FullMediumArrowBalloon =
+      Mixed(BC_Rounded_Full, BC_Rounded_Medium, BC_Arrow_Out_H, BC_Balloon_Light);
+  const TFrameGeometry FullBeanMediumArrow =
+      Mixed(BC_Rounded_Full, BC_Bean, BC_Rounded_Medium, BC_Arrow_Out_H);
   const TCase Cases[] = {
-      {"rounded, vertical", BC_Rounded_Medium, true, 3.5f, 36.5f},
-      {"rounded, horizontal", BC_Rounded_Medium, false, 3.5f, 96.5f},
-      {"bean ignores radii", BC_Bean, false, 0, 100},
-      {"bean alt ignores radii", BC_Bean_Alt_H, true, 0, 40},
-      {"arrow out counts 0.85", BC_Arrow_Out_H, false, 0.85f * 16, 100 - 0.85f * 16},
-      {"arrow out vertical span", BC_Arrow_Out_H, true, 0.85f * 20, 40 - 0.85f * 20},
+      {"rounded, vertical", Frame(100, 40, BC_Rounded_Medium), true, 3.5f, 36.5f},
+      {"rounded, horizontal", Frame(100, 40, BC_Rounded_Medium), false, 3.5f, 96.5f},
+      {"bean ignores radii", Frame(100, 40, BC_Bean), false, 0, 100},
+      {"bean alt ignores radii", Frame(100, 40, BC_Bean_Alt_H), true, 0, 40},
+      {"arrow out counts 0.85", Frame(100, 40, BC_Arrow_Out_H), false, 0.85f * 16, 100 - 0.85f * 16},
+      {"arrow out vertical span", Frame(100, 40, BC_Arrow_Out_H), true, 0.85f * 20, 40 - 0.85f * 20},
+      {"mixed, vertical: top right, bottom right", FullMediumArrowBalloon, true, 3.5f, 40 - 0.85f * 20},
+      {"mixed, horizontal: bottom left, bottom right", FullMediumArrowBalloon, false, 20.0f / 3,
+       100 - 0.85f * 16},
+      {"mixed, vertical: bean end counts 0", FullBeanMediumArrow, true, 0, 36.5f},
+      {"mixed, horizontal: arrow end counts 0.85", FullBeanMediumArrow, false, 0.85f * 16, 96.5f},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     float From = -1, To = -1;
-    ContentSpan(Frame(100, 40, C.Style), C.Vertical, From, To);
+    ContentSpan(C.Geometry, C.Vertical, From, To);
     EXPECT_NEAR(From, C.From, 1e-4);
     EXPECT_NEAR(To, C.To, 1e-4);
   }

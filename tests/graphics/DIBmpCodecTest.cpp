@@ -150,6 +150,23 @@ TEST(BmpReader, BitFieldLayoutsAreRepackedToTheCanonicalOne) {
     ASSERT_EQ(ReadImage(b, img), Status::Ok);
     EXPECT_EQ(Pixel32(img, 0), 0xFFFF8800u);
   }
+  {  // 32 bits with 3-, 5-, 6- and 7-bit channels: widened to 8 bits rounding to nearest, so
+     // full scale is 255 and the middle values are the rounded ones, not the truncated ones
+    struct Case { const char* what; uint32_t red, green, blue, middle, expected; };
+    const Case cases[] = {
+        {"red 3, green 5, blue 6 bits: 2, 16, 32", 0x3800, 0x7C0, 0x3F, 0x1420, 0xFF498482u},
+        {"red 7, green 6, blue 5 bits: 64, 32, 30", 0x3F800, 0x7E0, 0x1F, 0x2041E, 0xFF8182F7u},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const uint32_t full = c.red | c.green | c.blue;
+      Bytes b = InfoHeader(2, 1, 32, 3).u32(c.red).u32(c.green).u32(c.blue).u32(c.middle).u32(full);
+      DecodedImage img;
+      ASSERT_EQ(ReadImage(b, img), Status::Ok);
+      EXPECT_EQ(Pixel32(img, 0), c.expected);
+      EXPECT_EQ(Pixel32(img, 1), 0xFFFFFFFFu);
+    }
+  }
   {  // 16 bits, 5-6-5 is canonical and kept as stored
     Bytes b = InfoHeader(1, 1, 16, 3).u32(0xF800).u32(0x7E0).u32(0x1F).u16(0xF81F).u16(0);
     DecodedImage img;
@@ -188,6 +205,7 @@ TEST(RleDecoder, Rle8RunsAreClippedToTheImage) {
       {"end of bitmap", {1, 1, 0, 1, 1, 2}, {0, 0, 0, 0, 1, 0, 0, 0}},
       {"delta", {0, 2, 2, 1, 1, 8}, {0, 0, 8, 0, 0, 0, 0, 0}},
       {"delta beyond the image", {0, 2, 250, 250, 1, 8}, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"delta cut after its first byte", {1, 5, 0, 2, 1}, {0, 0, 0, 0, 5, 0, 0, 0}},
       {"literal padded to 16 bits", {0, 3, 1, 2, 3, 0, 1, 4}, {0, 0, 0, 0, 1, 2, 3, 4}},
       {"literal cut by the data end", {0, 5, 1, 2}, {0, 0, 0, 0, 1, 2, 0, 0}},
       {"literal wider than the row", {0, 6, 1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 1, 2, 3, 4}},
@@ -355,6 +373,10 @@ TEST(TgaReader, TrueColourLayouts) {
       {"15 bits as 5-5-5", TgaHeader(2, 2, 1, 15).u16(0x7C00).u16(0x001F), 16, {0x00, 0x7C, 0x1F, 0x00}},
       {"ID field and colour map skipped",
        TgaHeader(2, 1, 1, 32, 0, 3, 2, 24).fill(3, 0xAA).fill(6, 0xBB).u32(0x01020304), 32, {4, 3, 2, 1}},
+      {"colour map of 15-bit entries: two bytes each",
+       TgaHeader(2, 1, 1, 32, 0, 0, 3, 15).fill(6, 0xBB).u32(0x01020304), 32, {4, 3, 2, 1}},
+      {"colour map of 16-bit entries: two bytes each",
+       TgaHeader(2, 1, 1, 32, 0, 0, 3, 16).fill(6, 0xBB).u32(0x01020304), 32, {4, 3, 2, 1}},
       {"colour-mapped type: header size, no pixels", TgaHeader(1, 2, 1, 8).fill(20, 0x55), 32,
        {0, 0, 0, 0, 0, 0, 0, 0}},
       {"type 2 at depth 8: header size, no pixels", TgaHeader(2, 1, 1, 8).u8(9), 32, {0, 0, 0, 0}},

@@ -2,6 +2,7 @@
 // against drawing, filters, hinting, weight, alpha, the glyph cache, fallback fonts and layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -572,6 +573,48 @@ TEST(FontCacheLayout, WrappingEllipsesFillAndKeepInsideFitTheWidth) {
   const Box limited = Measure(font.f, "abcd", 0, {0, 0, 1000, 30}, 30, 2);
   EXPECT_NEAR(spaced.R - spaced.L, plain.R - plain.L + 9, 1e-6);
   EXPECT_NEAR(limited.R - limited.L, plain.R - plain.L + 6, 1e-6);
+}
+
+// Word wrap fills each line greedily: a line ends before the first word whose ink would pass the
+// width (its trailing spaces do not count), a word wider than the width stands alone unbroken, and
+// a newline always ends a line. The lines are pinned by the box: as many lines as expected, as wide
+// as the widest of them measured on its own.
+TEST(FontCacheLayout, WrappedLinesBreakBeforeTheFirstWordThatDoesNotFit) {
+  FontHandle font(Desc(16));
+  FcMetrics m{};
+  font.f->Ops->GetMetrics(font.f, &m);
+  auto width = [&](const char* s) {
+    const Box b = Measure(font.f, s, 0, {0, 0, 1000, 100});
+    return b.R - b.L;
+  };
+  struct Case {
+    const char* name;
+    const char* text;
+    double avail;
+    std::vector<const char*> lines;
+  };
+  const double fits = 0.01;  // just wider or just narrower than a line's ink
+  const Case cases[] = {
+      {"a line that just fits keeps its last word", "one two three", width("one two") + fits,
+       {"one two", "three"}},
+      {"a word just too wide moves down", "one two three", width("one two") - fits,
+       {"one", "two", "three"}},
+      {"spaces before the break take no width", "one    two", width("one") + fits, {"one", "two"}},
+      {"a word wider than the line stands alone", "a unbreakable b", width("a") + fits,
+       {"a", "unbreakable", "b"}},
+      {"the break fills the next line again", "aa bb cc dd ee", width("aa bb cc") + fits,
+       {"aa bb cc", "dd ee"}},
+      {"a newline ends the line, wrapping goes on", "one two\nthree four five", width("three four") + fits,
+       {"one two", "three four", "five"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Box b = Measure(font.f, c.text, FC_TF_WORD_WRAP, {0, 0, c.avail, 200});
+    double widest = 0;
+    for (const char* line : c.lines) widest = std::max(widest, width(line));
+    EXPECT_NEAR(b.B - b.T, (c.lines.size() - 1) * m.LineHeight + m.Ascent + m.Descent, 1e-3);
+    EXPECT_NEAR(b.R - b.L, widest, 1e-3);
+  }
 }
 
 TEST(FontCacheLayout, PathEllipsisKeepsTheLastPartAndEllipsisInkIsDrawn) {

@@ -22,24 +22,31 @@ INSTANTIATE_TEST_SUITE_P(Forms, IppiAlphaCompC,
                          ippstest::FormName);
 
 TEST_P(IppiAlphaPremul, EveryColourAndAlphaRoundsToNearestAndAlphaStays) {
-  // Pixel (x, y): alpha y, colours x, 255 - x and (x + 128) % 256.
-  TImage Image(256, 256, 4, 12, 3);
-  for (int Y = 0; Y < 256; ++Y)
-    for (int X = 0; X < 256; ++X) {
-      uint8_t* P = Image.At(X, Y);
-      P[0] = uint8_t(X), P[1] = uint8_t(255 - X), P[2] = uint8_t((X + 128) % 256), P[3] = uint8_t(Y);
+  // Pixel number N (row by row): alpha N / 256, colours N % 256, its inverse and a rotation, so
+  // every colour meets every alpha. A width of 256 runs the vector loop only; a width of 3 (below
+  // any vector width) runs every pair through the scalar tail.
+  for (const int Width : {256, 3}) {
+    SCOPED_TRACE(Width);
+    const int Height = (65536 + Width - 1) / Width;
+    TImage Image(Width, Height, 4, 12, 3);
+    for (int N = 0; N < Width * Height; ++N) {
+      uint8_t* P = Image.At(N % Width, N / Width);
+      const uint8_t C = uint8_t(N % 256);
+      P[0] = C, P[1] = uint8_t(255 - C), P[2] = uint8_t((C + 128) % 256), P[3] = uint8_t(N / 256 % 256);
     }
-  const auto Before = Image.Bytes();
-  ASSERT_EQ(ippStsNoErr, dovipp::ippiAlphaPremul_8u_AC4IR(Image.Data(), Image.Step, Image.Size()));
-  EXPECT_TRUE(Image.OutsideUnchanged(Before));
-  for (int Y = 0; Y < 256; ++Y)
-    for (int X = 0; X < 256; ++X) {
-      const uint8_t* Old = Image.AtIn(Before, X, Y);
-      const uint8_t* P = Image.At(X, Y);
-      for (int C = 0; C < 3; ++C)
-        ASSERT_EQ(std::nearbyint(Old[C] * Y / 255.0), P[C]) << "colour " << int(Old[C]) << " alpha " << Y;
-      ASSERT_EQ(Y, P[3]);
-    }
+    const auto Before = Image.Bytes();
+    ASSERT_EQ(ippStsNoErr, dovipp::ippiAlphaPremul_8u_AC4IR(Image.Data(), Image.Step, Image.Size()));
+    EXPECT_TRUE(Image.OutsideUnchanged(Before));
+    for (int Y = 0; Y < Height; ++Y)
+      for (int X = 0; X < Width; ++X) {
+        const uint8_t* Old = Image.AtIn(Before, X, Y);
+        const uint8_t* P = Image.At(X, Y);
+        for (int C = 0; C < 3; ++C)
+          ASSERT_EQ(std::nearbyint(Old[C] * Old[3] / 255.0), P[C])
+              << "colour " << int(Old[C]) << " alpha " << int(Old[3]);
+        ASSERT_EQ(Old[3], P[3]);
+      }
+  }
 }
 
 TEST_P(IppiAlphaPremul, OddGeometriesAndStatus) {

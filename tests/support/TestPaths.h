@@ -5,5 +5,5 @@
 namespace vptest {
 std::string SourceDir();  // the project's root, no trailing separator
 std::string BinaryDir();  // the build tree the test was built in
-std::string DataDir();    // the shared conformance data (BMP and PNG suites)
+std::string DataDir();    // the conformance sets in data/conformance (BMP and PNG suites)
 }  // namespace vptest
