@@ -132,9 +132,15 @@ struct TRecorder {
   }
 };
 
+// A menu that a fault keeps open would hang the run: after 10 s the watchdog closes it and fails.
+void CALLBACK Watchdog(HWND, UINT, UINT_PTR, DWORD) {
+  if (CloseActiveMenu()) ADD_FAILURE() << "the menu stayed open; the watchdog closed it";
+}
+
 class QuickPopupLoop : public ::testing::Test {
  protected:
   void SetUp() override {
+    WatchdogTimer = SetTimer(nullptr, 0, 10000, &Watchdog);
     SetFontCacheMissingNotice([](const char*, const char*) {});
     Previous = SetMenuWindowFactory(&MakeTestWindow);
     Owner = new vcl::TComponent(nullptr);
@@ -147,6 +153,7 @@ class QuickPopupLoop : public ::testing::Test {
     delete Owner;  // frees the menu unless a test freed it
     PumpMessages();
     SetMenuWindowFactory(Previous);
+    KillTimer(nullptr, WatchdogTimer);
     EXPECT_EQ(LiveTestWindows, 0);
     EXPECT_FALSE(IsMenuActive());
     EXPECT_FALSE(quickpopup::HooksInstalled());
@@ -175,6 +182,7 @@ class QuickPopupLoop : public ::testing::Test {
     EXPECT_EQ(LiveTestWindows, 0);
   }
 
+  UINT_PTR WatchdogTimer = 0;
   TQuickMenuWindowFactory Previous = nullptr;
   vcl::TComponent* Owner = nullptr;
   TQuickPopupMenu* Menu = nullptr;
@@ -316,17 +324,14 @@ TEST_F(QuickPopupLoop, EscapeClosesOneLevelAndAltClosesAll) {
 
 TEST_F(QuickPopupLoop, PointerHoverOpensSubmenuThroughTheTimerAndAClickIsDelivered) {
   BuildSmallMenu();
+  // The window is laid out after it is announced: the pointer messages go out from the queue.
   Rec.OnOpen = [&](TQuickMenuWindow* W) {
-    auto* Window = static_cast<TTestMenuWindow*>(W);
-    const HWND H = static_cast<HWND>(W->Handle());
-    const POINT P = Window->RowPoint(W->Level == 0 ? 1 : 1);  // "Sub" at the root, "Inner B" below
-    const LPARAM Pos = MAKELPARAM(P.x, P.y);
-    if (W->Level == 0) {
-      PostMessageW(H, WM_MOUSEMOVE, 0, Pos);  // the submenu timer opens "Sub" after 300 ms
-      return;
-    }
-    PostMessageW(H, WM_MOUSEMOVE, 0, Pos);
-    PostMessageW(H, WM_LBUTTONUP, 0, Pos);
+    Driver.Post([W] {
+      const POINT P = static_cast<TTestMenuWindow*>(W)->RowPoint(1);  // "Sub" at the root, "Inner B" below
+      const HWND H = static_cast<HWND>(W->Handle());
+      PostMessageW(H, WM_MOUSEMOVE, 0, MAKELPARAM(P.x, P.y));  // at the root the timer opens "Sub" later
+      if (W->Level > 0) PostMessageW(H, WM_LBUTTONUP, 0, MAKELPARAM(P.x, P.y));
+    });
   };
   Menu->Popup(100, 100);
   EXPECT_EQ(Rec.Opened, 2);
@@ -340,15 +345,16 @@ TEST_F(QuickPopupLoop, NoCloseItemClickedWithTheMouseKeepsTheMenuOpen) {
   Keep->Flags = qmfNoClose;
   Add(Menu->Items(), "Other");
   Rec.OnOpen = [&](TQuickMenuWindow* W) {
-    auto* Window = static_cast<TTestMenuWindow*>(W);
-    const HWND H = static_cast<HWND>(W->Handle());
-    const POINT P = Window->RowPoint(0);
-    PostMessageW(H, WM_MOUSEMOVE, 0, MAKELPARAM(P.x, P.y));
-    PostMessageW(H, WM_LBUTTONUP, 0, MAKELPARAM(P.x, P.y));
-    Driver.Post([&] {
-      // The click ran from the queue while the menu stays; Enter on it closes the menu.
-      EXPECT_TRUE(Menu->Active());
-      PostKey(vkReturn);
+    Driver.Post([&, W] {
+      const POINT P = static_cast<TTestMenuWindow*>(W)->RowPoint(0);
+      const HWND H = static_cast<HWND>(W->Handle());
+      PostMessageW(H, WM_MOUSEMOVE, 0, MAKELPARAM(P.x, P.y));
+      PostMessageW(H, WM_LBUTTONUP, 0, MAKELPARAM(P.x, P.y));
+      Driver.Post([&] {
+        // The click runs from the queue while the menu stays; Enter on the item closes the menu.
+        EXPECT_TRUE(Menu->Active());
+        PostKey(vkReturn);
+      });
     });
   };
   Menu->Popup(100, 100);
@@ -360,8 +366,8 @@ TEST_F(QuickPopupLoop, NoCloseItemClickedWithTheMouseKeepsTheMenuOpen) {
 TEST_F(QuickPopupLoop, APressOutsideEveryWindowClosesTheMenu) {
   BuildSmallMenu();
   Menu->SetOptions(Menu->Options() | poEatClicks);
-  Rec.OnOpen = [&](TQuickMenuWindow* W) {
-    POINT Far{W->Bounds.Right + 200, W->Bounds.Bottom + 200};
+  Rec.OnOpen = [&](TQuickMenuWindow*) {
+    POINT Far{600, 600};  // the menu opens at (100, 100) and is 120 pixels wide
     ScreenToClient(Driver.Window, &Far);
     PostMessageW(Driver.Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Far.x, Far.y));
   };
