@@ -474,10 +474,10 @@ TMenuItem* TQuickMenuWindow::ItemOf(int32_t Index) const {
 }
 
 void TQuickMenuWindow::Select(int32_t Index, bool ScrollIntoView, bool FromMouse) {
-  (void)ScrollIntoView;  // one column without scrolling here; a scrolling window overrides the layout
   if (Index == Selected) return;
   const int32_t Old = Selected;
   Selected = Index;
+  if (ScrollIntoView && Index >= 0) ScrollToItem(Index);
   if (FromMouse) Menu->SetHotWindow(this);
   SelectionChanged(Old, Index);
   if (Menu->OnSelectItem) Menu->OnSelectItem(Menu, SelectedItem());

@@ -213,6 +213,7 @@ class TQuickMenuWindow {
   virtual void ShowNoActivate() = 0;
   virtual void SetTargetAlpha(int32_t Alpha) = 0;
   virtual void SelectionChanged(int32_t Old, int32_t New) = 0;  // repaint those rows
+  virtual void ScrollToItem(int32_t Index) { (void)Index; }  // a window with a scroll bar scrolls
   virtual void ScrollSteps(int32_t Steps) { (void)Steps; }     // wheel without scroll bar
   virtual void StartClickFade(int32_t Index) { (void)Index; }  // the click confirmation
   virtual void CloseHandle() = 0;                               // hide and destroy the window

@@ -210,6 +210,9 @@ void RunModalLoop(TQuickPopupMenu& Menu, const std::weak_ptr<bool>& Alive) {
       if (State.QuitSeen) PostQuitMessage(State.QuitCode);
     }
   };
+  // A window holding the mouse capture hands it to the root window, so the pointer reaches the loop.
+  if (GetCapture() && !Menu.Windows().empty() && Menu.Windows().front()->Handle())
+    SetCapture(static_cast<HWND>(Menu.Windows().front()->Handle()));
   HideCaret(nullptr);
   vcl::Application.ModalStarted();
   TLoopEnd End{State};

@@ -179,6 +179,59 @@ TEST(QuickMenuNavigation, HostNavigationCodes) {
   EXPECT_EQ(HostNavigate(10, 1), 0);  // no menu open
 }
 
+// A level without a window: only the portable part.
+class TBareLevel final : public TQuickMenuWindow {
+ public:
+  using TQuickMenuWindow::TQuickMenuWindow;
+  void CreateHandle() override {}
+  void* Handle() const override { return nullptr; }
+  void LayoutAt(int32_t, int32_t) override {}
+  void ShowNoActivate() override {}
+  void SetTargetAlpha(int32_t) override {}
+  void SelectionChanged(int32_t, int32_t) override {}
+  void CloseHandle() override {}
+};
+
+TEST(QuickMenuLevel, InfosAndInitialSelection) {
+  struct TCase {
+    const char* Name;
+    std::vector<const char*> Captions;
+    int32_t Level;
+    int32_t DefaultIndex, CheckedIndex;  // -1: none
+    bool AllRadio;
+    TQuickMenuItemFlags Flags0;
+    const char* Selectable;  // per item
+    int32_t Initial;
+  };
+  const TCase Cases[] = {
+      {"all radio: the checked one", {"a", "b", "c"}, 0, -1, 2, true, 0, "sss", 2},
+      {"not all radio: none", {"a", "b", "c"}, 0, -1, 2, false, 0, "sss", -1},
+      {"the default wins", {"a", "b", "c"}, 0, 1, 2, true, 0, "sss", 1},
+      {"lines and titles are not selectable", {"-", "-Title", "x"}, 0, -1, -1, false, 0, "..s", -1},
+      {"literal dash is an item", {"-", "x"}, 0, -1, -1, false, qmfNormalCaption, "ss", -1},
+      {"hidden below the top level", {"a", "b"}, 1, -1, -1, false, qmfHideIfChild, ".s", -1},
+      {"shown at the top level", {"a", "b"}, 0, -1, -1, false, qmfHideIfChild, "ss", -1},
+  };
+  for (const TCase& C : Cases) {
+    TMenuItem Root(nullptr);
+    for (size_t I = 0; I < C.Captions.size(); ++I) {
+      auto* Item = new TQuickMenuItem(nullptr);
+      Item->Caption = C.Captions[I];
+      Item->RadioItem = C.AllRadio;
+      Item->Default = static_cast<int32_t>(I) == C.DefaultIndex;
+      if (I == 0) Item->Flags = C.Flags0;
+      Root.Add(Item);
+      Item->SetChecked(static_cast<int32_t>(I) == C.CheckedIndex);
+    }
+    TBareLevel Level(nullptr, &Root, C.Level);
+    Level.FillInfos();
+    std::string Selectable;
+    for (const TMenuInfo& Info : Level.Infos) Selectable += Info.Selectable ? 's' : '.';
+    EXPECT_EQ(Selectable, C.Selectable) << C.Name;
+    EXPECT_EQ(Level.InitialSelection(), C.Initial) << C.Name;
+  }
+}
+
 // ---- the look ------------------------------------------------------------------------------------
 
 TEST(QuickMenuProp, MetricsFollowThePopupScale) {
