@@ -97,6 +97,7 @@ class TDriver {
       Self->Actions[WParam]();
       return 0;
     }
+    if (Msg == WM_CLOSE) return 0;  // the driver outlives close requests aimed at the menu
     return DefWindowProcW(W, Msg, WParam, LParam);
   }
   std::deque<std::function<void()>> Actions;  // stable while an action posts another
@@ -376,6 +377,89 @@ TEST_F(QuickPopupLoop, APressOutsideEveryWindowClosesTheMenu) {
   EXPECT_EQ(Rec.Closed, 1);
   PumpMessages();
   EXPECT_TRUE(Rec.Clicked.empty());
+}
+
+TEST_F(QuickPopupLoop, WhatClosesTheWholeMenu) {
+  struct TCase {
+    const char* Name;
+    std::function<void(HWND Driver)> Act;
+  };
+  const TCase Cases[] = {
+      {"the application is deactivated", [](HWND D) { SendMessageW(D, WM_ACTIVATEAPP, FALSE, 0); }},
+      {"a non-client press", [](HWND D) { PostMessageW(D, WM_NCLBUTTONDOWN, HTCAPTION, 0); }},
+      {"a close request", [](HWND D) { PostMessageW(D, WM_CLOSE, 0, 0); }},
+      {"Alt", [](HWND) { PostThreadMessageW(GetCurrentThreadId(), WM_SYSKEYDOWN, vkMenu, 1); }},
+  };
+  BuildSmallMenu();
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const int ClosedBefore = Rec.Closed;
+    for (uint16_t Key : {vkDown, vkDown, vkRight}) PostKey(Key);  // two levels open
+    Driver.Post([&] {
+      EXPECT_EQ(Menu->Windows().size(), 2u);
+      C.Act(Driver.Window);
+    });
+    Menu->Popup(100, 100);
+    EXPECT_EQ(Rec.Closed, ClosedBefore + 1);
+    ExpectCleanedUp();
+    PumpMessages();
+  }
+  EXPECT_TRUE(Rec.Clicked.empty());
+}
+
+TEST_F(QuickPopupLoop, ThreeLevelsTintedAndFadingBehindTheHotWindow) {
+  SetMenuTransparencyModeForTest(2);
+  Menu->TintColour = 0x000000FF;
+  TMenuItem* A = Add(Menu->Items(), "A");
+  TMenuItem* B = Add(A, "B");
+  Add(B, "C");
+  std::vector<int32_t> Alphas;
+  std::vector<uint32_t> Backs;
+  for (uint16_t Key : {vkDown, vkRight, vkDown, vkRight}) PostKey(Key);
+  Driver.Post([&] {
+    ASSERT_EQ(Menu->Windows().size(), 3u);
+    TQuickMenuWindow* Deepest = Menu->Windows().back();
+    const POINT P = static_cast<TTestMenuWindow*>(Deepest)->RowPoint(0);
+    PostMessageW(static_cast<HWND>(Deepest->Handle()), WM_MOUSEMOVE, 0, MAKELPARAM(P.x, P.y));
+    Driver.Post([&] {
+      for (TQuickMenuWindow* W : Menu->Windows()) {
+        Alphas.push_back(static_cast<TTestMenuWindow*>(W)->TargetAlpha);
+        Backs.push_back(W->Props.BackColor);
+      }
+      PostKey(vkEscape);
+      PostKey(vkEscape);
+      PostKey(vkEscape);
+    });
+  });
+  Menu->Popup(100, 100);
+  UpdateMenuTransparencyMode();
+  ExpectCleanedUp();
+  EXPECT_EQ(Alphas, (std::vector<int32_t>{171, 211, 251}));
+  EXPECT_EQ(Backs, (std::vector<uint32_t>{0x00ADADD3, 0x00ADADD3, 0x00ADADD3}));
+}
+
+TEST_F(QuickPopupLoop, TheReleaseOfTheOpeningClickIsSwallowedUntilThePointerMoves) {
+  BuildSmallMenu();
+  Driver.Post([&] {
+    // As after opening with the right button held: the first release belongs to that click.
+    auto* Root = static_cast<TTestMenuWindow*>(Menu->Windows().front());
+    const HWND H = static_cast<HWND>(Root->Handle());
+    const POINT First = Root->RowPoint(0), Third = Root->RowPoint(2);
+    Menu->IgnoreNextRelease = true;
+    Menu->OpeningCursorPos = vcl::TPoint{Root->Bounds.Left + First.x, Root->Bounds.Top + First.y};
+    PostMessageW(H, WM_RBUTTONUP, 0, MAKELPARAM(First.x, First.y));  // swallowed
+    Driver.Post([&, H, Third] {
+      EXPECT_TRUE(Menu->Active());
+      EXPECT_FALSE(Menu->IgnoreNextRelease);
+      Menu->IgnoreNextRelease = true;
+      PostMessageW(H, WM_MOUSEMOVE, 0, MAKELPARAM(Third.x, Third.y));  // 40 pixels away
+      PostMessageW(H, WM_RBUTTONUP, 0, MAKELPARAM(Third.x, Third.y));
+    });
+  });
+  Menu->Popup(100, 100);
+  ExpectCleanedUp();
+  PumpMessages();
+  EXPECT_EQ(Rec.Clicked, std::vector<std::string>{"Three"});
 }
 
 }  // namespace
