@@ -21,6 +21,7 @@
 
 #include "Classes.h"
 #include "Graphics.h"
+#include "Menus.h"
 #include "Messages.h"
 
 namespace vcl {
@@ -92,19 +93,6 @@ using TMouseWheelUpDownEvent = TDelegate<void(TObject* Sender, TShiftState Shift
 using TContextPopupEvent = TDelegate<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 using TKeyEvent = TDelegate<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = TDelegate<void(TObject* Sender, char16_t& Key)>;
-
-// ---- popup menu ---------------------------------------------------------------------------------
-
-// What a control needs of a popup menu: the toolkit's menus derive from it.
-class TPopupMenu : public TComponent {
- public:
-  using TComponent::TComponent;
-  const char* ClassName() const override { return "TPopupMenu"; }
-  bool AutoPopup = true;                 // the context-menu message opens it
-  TComponent* PopupComponent = nullptr;  // the control it was opened for (set before Popup)
-  // Opens the menu at a screen point.
-  virtual void Popup(int32_t X, int32_t Y) = 0;
-};
 
 // ---- margins ------------------------------------------------------------------------------------
 
