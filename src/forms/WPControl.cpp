@@ -93,6 +93,11 @@ int32_t StepSize(int32_t Size, int32_t MinSize, int32_t Step) {
   return MinSize + static_cast<int32_t>(Extra - Extra % Step);
 }
 
+int32_t StepSizeDown(int32_t Size, int32_t MinSize, int32_t Step) {
+  if (Step <= 1 || Size <= MinSize) return Size;
+  return MinSize + (Size - MinSize) / Step * Step;
+}
+
 uint32_t BevelShade(uint32_t C, bool Lighter) {
   const int32_t R = C & 0xFF, G = (C >> 8) & 0xFF, B = (C >> 16) & 0xFF;
   const int32_t Y = (19595 * R + 38470 * G + 7471 * B) / 65536;
@@ -260,8 +265,65 @@ void TWPControl::ChangeScale(int32_t M, int32_t D) {
   TExtraQuickCustomControl::ChangeScale(M, D);
 }
 
+void TWPControl::GlueChildForms(int32_t NewClientWidth, int32_t NewClientHeight) {
+  if (!(Options_ & wpSnapChildren)) return;
+  const int32_t OldW = ClientWidth(), OldH = ClientHeight();
+  const int32_t DW = NewClientWidth - OldW, DH = NewClientHeight - OldH;
+  if (DW == 0 && DH == 0) return;
+  bool Locked = false, Changed = false;
+  const std::vector<vcl::TWinControl*> Children = WindowedChildren();  // a copy: bounds changes may reorder
+  try {
+    for (auto It = Children.rbegin(); It != Children.rend(); ++It) {
+      auto* Form = dynamic_cast<TCustomWPForm*>(*It);
+      if (!Form || !Form->ScreenSnap || Form->Align() != vcl::alNone || Form->Maximized()) continue;
+      const bool Resizable = !(Form->FixedWidth() && Form->FixedHeight()) && !Form->Captionized();
+      TRect R = Form->BoundsRect();
+      auto GlueAxis = [&](int32_t& Lead, int32_t& Trail, int32_t Old, int32_t New, int32_t Delta, bool Follows,
+                          int32_t LeadEdge) {
+        if (Lead == 0) {
+          if (Resizable && Follows) Trail += Delta;
+        } else if (Trail == Old) {
+          if (Resizable && Follows) {
+            Trail = New;
+            Form->ConstrainSizing(LeadEdge, R);
+          }
+          const int32_t Shift = New - Trail;
+          Lead += Shift;
+          Trail += Shift;
+        }
+      };
+      GlueAxis(R.Left, R.Right, OldW, NewClientWidth, DW, (Form->Options() & wpSnapHResize) != 0, seLeft);
+      GlueAxis(R.Top, R.Bottom, OldH, NewClientHeight, DH, (Form->Options() & wpSnapVResize) != 0, seTop);
+      if (R == Form->BoundsRect()) continue;
+      if (!Changed && (Form->Options() & wpNoFlickerSizing) && HandleAllocated()) {
+        Locked = wpplatform::LockDrawing(WindowHandle());
+      }
+      Changed = true;
+      const TRect& NC = Form->NCBorder();
+      const TRect& Limits = Form->MinMax();
+      const vcl::TPoint Snap = Form->SizingSnap();
+      const int32_t InnerW = std::clamp(StepSizeDown(R.Width() - NC.Left - NC.Right, Limits.Left, Snap.X), Limits.Left,
+                                        std::max(Limits.Left, Limits.Right));
+      const int32_t InnerH = std::clamp(StepSizeDown(R.Height() - NC.Top - NC.Bottom, Limits.Top, Snap.Y), Limits.Top,
+                                        std::max(Limits.Top, Limits.Bottom));
+      Form->SetBounds(R.Left, R.Top, InnerW + NC.Left + NC.Right, InnerH + NC.Top + NC.Bottom);
+    }
+  } catch (...) {
+    // A child that fails ends the gluing; the lock is released all the same.
+  }
+  if (Locked) wpplatform::UnlockDrawing();
+}
+
 void TWPControl::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case vcl::wm::WindowPosChanging: {
+      const wpplatform::TPosRequest Request = wpplatform::ReadPosRequest(Message.LParam);
+      if (!Request.NoSize && (Request.Width != Width() || Request.Height != Height())) {
+        GlueChildForms(Request.Width - WindowBorder_.Left - WindowBorder_.Right,
+                       Request.Height - WindowBorder_.Top - WindowBorder_.Bottom);
+      }
+      break;
+    }
     case WM_NCCALCSIZE_:
       if (!HasMargins(WindowBorder_)) break;
       wpplatform::ShrinkProposedClient(Message.LParam, WindowBorder_);
@@ -596,7 +658,25 @@ void TCustomWPForm::HandleWindowPosChanging(TMessage& Message) {
     Request.Height = Height();
   }
   const wpplatform::TPosRequest Filled = Request;
-  if (!Maximized_) ClampPosition(Request.X, Request.Y, Request.Height, Request.Width);
+  ClampPosition(Request.X, Request.Y, Request.Height, Request.Width);
+  // The border is active in the normal state only; maximized, the form fills its parent's client
+  // area (or the work area of its monitor).
+  const bool Minimized = wpplatform::IsMinimized(WindowHandle());
+  if (Maximized_ && !Minimized) {
+    TRect Area = Parent() ? Parent()->GetClientRect() : vcl::Screen().WorkAreaRect();
+    if (!Parent()) {
+      if (const vcl::TMonitor* M = vcl::Screen().MonitorFromRect(BoundsRect())) Area = M->WorkareaRect;
+    }
+    Request.X = Area.Left;
+    Request.Y = Area.Top;
+    Request.Width = Area.Width();
+    Request.Height = Area.Height();
+  }
+  const bool Active = !Maximized_ && !Minimized;
+  if (Active != BorderActive_) {
+    SetBorderActive(Active);
+    Request.NoCopyBits = true;
+  }
   if (Request.X != Filled.X || Request.Y != Filled.Y) Request.NoMove = false;
   if (Request.Width != Filled.Width || Request.Height != Filled.Height) Request.NoSize = false;
   wpplatform::WritePosRequest(Message.LParam, Request);
@@ -614,6 +694,45 @@ void TCustomWPForm::HandleHitTest(TMessage& Message) {
   const TPoint Client = ScreenToClient(TPoint{vcl::LParamX(Message.LParam), vcl::LParamY(Message.LParam)});
   Message.Result = BorderHitTest(Client.X + NCBorder_.Left, Client.Y + NCBorder_.Top, Width(), Height(), NCBorder_,
                                  FixedWidth(), FixedHeight());
+}
+
+void TCustomWPForm::ChangeScale(int32_t M, int32_t D) {
+  if (M == D || D == 0) {
+    vcl::TCustomForm::ChangeScale(M, D);
+    return;
+  }
+  auto Scale = [M, D](int32_t V) { return V * M / D; };
+  const int32_t KeepLeft = Left(), KeepTop = Top();
+  const vcl::TPoint Caption = CaptionSize_;
+  DisableAlign();
+  try {
+    vcl::TCustomForm::ChangeScale(M, D);
+    SetBounds(KeepLeft, KeepTop, Width(), Height());
+    SetMinMax(TRect{Scale(MinMax_.Left), Scale(MinMax_.Top), Scale(MinMax_.Right), Scale(MinMax_.Bottom)});
+    SetWindowBorder(TRect{Scale(WindowBorder_.Left), Scale(WindowBorder_.Top), Scale(WindowBorder_.Right),
+                          Scale(WindowBorder_.Bottom)});
+    // The caption size is scaled once, from its value before (the MinMax setter has just set it
+    // to the scaled minimum).
+    CaptionSize_ = vcl::TPoint{Scale(Caption.X), Scale(Caption.Y)};
+    SnapBuffer = Scale(SnapBuffer);
+    SetBorderActive(BorderActive_);
+  } catch (...) {
+    EnableAlign();
+    throw;
+  }
+  EnableAlign();
+}
+
+void TCustomWPForm::HandleSetCursor(TMessage& Message) {
+  constexpr int16_t HitError = -2;
+  if (static_cast<int16_t>(Message.LParam & 0xFFFF) == HitError &&
+      reinterpret_cast<vcl::TWindowHandle>(Message.WParam) == WindowHandle()) {
+    vcl::TCustomForm::Dispatch(Message);
+    wpplatform::SetArrowCursor();
+    Message.Result = 1;
+    return;
+  }
+  vcl::TCustomForm::Dispatch(Message);
 }
 
 void TCustomWPForm::CreateWnd() {
@@ -671,6 +790,13 @@ void TCustomWPForm::Dispatch(TMessage& Message) {
     case vcl::wm::WindowPosChanged:
       vcl::TCustomForm::Dispatch(Message);
       RememberRestoreSize();
+      return;
+    case vcl::wm::SetCursor:
+      HandleSetCursor(Message);
+      return;
+    case vcl::CM_CONTROLCHANGE:
+      vcl::TCustomForm::Dispatch(Message);
+      InvalidatePaintList(this);
       return;
     case vcl::wm::MouseWheel: {
       const bool Captured = wpplatform::CaptureWindow() != nullptr;

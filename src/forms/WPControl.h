@@ -57,6 +57,9 @@ std::vector<TWallpaperPiece> PlanWallpaper(int32_t Width, int32_t Height, int32_
 // Step, rounding to the nearest step and never below MinSize. A step of 1 or less means no steps.
 int32_t StepSize(int32_t Size, int32_t MinSize, int32_t Step);
 
+// Size reduced to MinSize plus a whole number of Step (rounding down); a step of 1 or less: Size.
+int32_t StepSizeDown(int32_t Size, int32_t MinSize, int32_t Step);
+
 // The bevel shades of the border colour C ($00BBGGRR): each channel +d (Lighter) or -d, clamped,
 // with d = round(86 * Y / 256) and Y the luma (19595 R + 38470 G + 7471 B) / 65536.
 uint32_t BevelShade(uint32_t C, bool Lighter);
@@ -74,6 +77,8 @@ int32_t BorderHitTest(int32_t X, int32_t Y, int32_t W, int32_t H, const vcl::TRe
                       bool FixedHeight);
 
 // ---- TWPControl -------------------------------------------------------------------------------------
+
+class TCustomWPForm;
 
 class TWPControl : public TExtraQuickCustomControl {
  public:
@@ -104,6 +109,10 @@ class TWPControl : public TExtraQuickCustomControl {
 
   void Dispatch(vcl::TMessage& Message) override;
   void ChangeScale(int32_t M, int32_t D) override;
+
+  // With wpSnapChildren: the child forms glued to the right and bottom edges follow a change of
+  // the client size to NewClientWidth x NewClientHeight (run when the window is about to resize).
+  void GlueChildForms(int32_t NewClientWidth, int32_t NewClientHeight);
 
   // Paints the wallpaper (or the fill) over (0, 0, Width, Height) of DIB.
   void PaintWallpaperTo(TDIB& DIB);
@@ -206,6 +215,7 @@ class TCustomWPForm : public vcl::TCustomForm, public TPaintNode {
   bool FixedHeight() const { return MinMax_.Top == MinMax_.Bottom; }
 
   void Dispatch(vcl::TMessage& Message) override;
+  void ChangeScale(int32_t M, int32_t D) override;
 
   // ---- TPaintNode: the form is the paint root of its own face.
   TPaintNode* PaintParent() const override { return nullptr; }
@@ -240,6 +250,7 @@ class TCustomWPForm : public vcl::TCustomForm, public TPaintNode {
   void HandleSizing(vcl::TMessage& Message);
   void HandleWindowPosChanging(vcl::TMessage& Message);
   void HandleHitTest(vcl::TMessage& Message);
+  void HandleSetCursor(vcl::TMessage& Message);
   vcl::TRect SnapArea() const;
   TDispMetrics* Metrics() const;
 

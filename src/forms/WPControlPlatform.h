@@ -33,7 +33,10 @@ void WriteTrackSizes(intptr_t LParam, vcl::TPoint Min, vcl::TPoint Max);
 struct TPosRequest {
   int32_t X = 0, Y = 0, Width = 0, Height = 0;
   bool NoMove = false, NoSize = false;
+  bool NoCopyBits = false;  // set: the window system does not copy the old client area
 };
+bool IsMinimized(vcl::TWindowHandle Window);
+void SetArrowCursor();
 TPosRequest ReadPosRequest(intptr_t LParam);
 void WritePosRequest(intptr_t LParam, const TPosRequest& Request);
 // WM_NCPAINT of a container with a window border: the frame or the wallpaper drawn over the window

@@ -22,6 +22,8 @@ void WriteTrackSizes(intptr_t, vcl::TPoint, vcl::TPoint) {}
 TPosRequest ReadPosRequest(intptr_t) { return {}; }
 void WritePosRequest(intptr_t, const TPosRequest&) {}
 void PaintNonClient(TWPControl&, vcl::TWindowHandle, uintptr_t) {}
+bool IsMinimized(vcl::TWindowHandle) { return false; }
+void SetArrowCursor() {}
 void SetMouseTransparent(vcl::TWindowHandle, bool) {}
 vcl::TRect WindowRectInParent(vcl::TWindowHandle) { return {}; }
 vcl::TPoint ScreenToClientOf(vcl::TWindowHandle, vcl::TPoint P) { return P; }

@@ -71,7 +71,8 @@ void WriteTrackSizes(intptr_t LParam, vcl::TPoint Min, vcl::TPoint Max) {
 TPosRequest ReadPosRequest(intptr_t LParam) {
   const auto* P = reinterpret_cast<const WINDOWPOS*>(LParam);
   if (!P) return {};
-  return TPosRequest{P->x, P->y, P->cx, P->cy, (P->flags & SWP_NOMOVE) != 0, (P->flags & SWP_NOSIZE) != 0};
+  return TPosRequest{P->x, P->y, P->cx, P->cy, (P->flags & SWP_NOMOVE) != 0, (P->flags & SWP_NOSIZE) != 0,
+                     (P->flags & SWP_NOCOPYBITS) != 0};
 }
 
 void WritePosRequest(intptr_t LParam, const TPosRequest& Request) {
@@ -83,7 +84,11 @@ void WritePosRequest(intptr_t LParam, const TPosRequest& Request) {
   P->cy = Request.Height;
   if (!Request.NoMove) P->flags &= ~SWP_NOMOVE;
   if (!Request.NoSize) P->flags &= ~SWP_NOSIZE;
+  if (Request.NoCopyBits) P->flags |= SWP_NOCOPYBITS;
 }
+
+bool IsMinimized(vcl::TWindowHandle Window) { return Window && IsIconic(H(Window)); }
+void SetArrowCursor() { SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
 
 void PaintNonClient(TWPControl& Control, vcl::TWindowHandle Window, uintptr_t Region) {
   if (!Window) return;

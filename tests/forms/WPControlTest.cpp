@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "QuickDispMetrics.h"
 #include "WPControl.h"
 
 using vcl::TPoint;
@@ -304,6 +305,136 @@ TEST_F(WPForms, MinMaxLimitsTheMaximumAndSetsTheCaptionSize) {
   EXPECT_FALSE(Plugin.Scaled);
   EXPECT_FALSE(Plugin.ScreenSnap);
   EXPECT_EQ(Plugin.PaintFlags(), 0x211u);
+}
+
+TEST_F(WPForms, ChildFormsStayGluedToTheRightAndBottomEdges) {
+  TWPControl Desk(nullptr);
+  Desk.SetBounds(0, 0, 300, 200);
+  Desk.SetOptions(wpSnapChildren);
+  auto Child = [&](TRect Bounds, TWPControlOptions Extra) {
+    auto* Form = new TCustomWPForm(&Desk);
+    Form->SetBoundsRect(Bounds);
+    Form->SetParent(&Desk);
+    Form->SetOptions(Form->Options() | Extra);
+    return Form;
+  };
+  TCustomWPForm* Right = Child({200, 0, 300, 50}, 0);
+  TCustomWPForm* Widening = Child({0, 60, 100, 110}, wpSnapHResize);
+  TCustomWPForm* RightResizing = Child({200, 120, 300, 160}, wpSnapHResize);
+  TCustomWPForm* Bottom = Child({0, 150, 50, 200}, 0);
+  TCustomWPForm* Free = Child({100, 10, 150, 40}, wpSnapHResize | wpSnapVResize);
+  TCustomWPForm* Stepped = Child({200, 170, 300, 200}, wpSnapHResize);
+  Stepped->SetMinMax(TRect{40, 10, 8192, 8192});
+  Stepped->SetSizingSnap(vcl::TPoint{25, 1});
+  TCustomWPForm* Unsnapped = Child({250, 60, 300, 90}, 0);
+  Unsnapped->ScreenSnap = false;
+  Desk.GlueChildForms(400, 260);
+  EXPECT_EQ(Right->BoundsRect(), (TRect{300, 0, 400, 50}));
+  EXPECT_EQ(Widening->BoundsRect(), (TRect{0, 60, 200, 110}));
+  EXPECT_EQ(RightResizing->BoundsRect(), (TRect{200, 120, 400, 160}));
+  EXPECT_EQ(Bottom->BoundsRect(), (TRect{0, 210, 50, 260}));
+  EXPECT_EQ(Free->BoundsRect(), (TRect{100, 10, 150, 40}));
+  // 200 wide asked: the minimum 40 plus whole steps of 25 gives 190, the right edge stays glued.
+  EXPECT_EQ(Stepped->BoundsRect(), (TRect{210, 230, 400, 260}));
+  EXPECT_EQ(Unsnapped->BoundsRect(), (TRect{250, 60, 300, 90}));
+}
+
+TEST_F(WPForms, ScalingKeepsThePlaceAndScalesLimitsOnce) {
+  TCustomWPForm Form(nullptr);
+  Form.SetMinMax(TRect{100, 40, 500, 300});
+  Form.SetCaptionSize(vcl::TPoint{100, 20});
+  Form.SetBounds(10, 20, 200, 100);
+  Form.ScaleBy(192, 96);
+  EXPECT_EQ(Form.BoundsRect(), (TRect{10, 20, 410, 220}));
+  EXPECT_EQ(Form.MinMax(), (TRect{200, 80, 1000, 600}));
+  EXPECT_EQ(Form.CaptionSize(), (vcl::TPoint{200, 40}));
+  EXPECT_EQ(Form.SnapBuffer, 16);
+}
+
+TEST_F(WPForms, CollapsingToTheCaptionAndBack) {
+  TCustomWPForm Form(nullptr);
+  Form.SetMinMax(TRect{100, 50, 8192, 8192});
+  Form.SetCaptionSize(vcl::TPoint{100, 20});
+  Form.SetBounds(0, 0, 200, 100);
+  EXPECT_FALSE(Form.Captionized());
+  Form.SetCaptionized(true);
+  EXPECT_TRUE(Form.Captionized());
+  EXPECT_EQ(Form.BoundsRect(), (TRect{0, 0, 100, 20}));
+  Form.SetCaptionized(false);
+  EXPECT_EQ(Form.BoundsRect(), (TRect{0, 0, 200, 100}));
+  Form.SetCaptionizedEx(true, true);  // the right edge stays
+  EXPECT_EQ(Form.BoundsRect(), (TRect{100, 0, 200, 20}));
+}
+
+TEST_F(WPForms, MaximizingFillsTheParentWithoutBorder) {
+  TWPControl Desk(nullptr);
+  Desk.SetBounds(0, 0, 300, 200);
+  auto* Form = new TCustomWPForm(&Desk);
+  Form->SetParent(&Desk);
+  Form->SetBounds(20, 30, 100, 60);
+  Form->SetWindowBorder(TRect{2, 2, 2, 2});
+  const TRect Normal = Form->BoundsRect();
+  Form->SetMaximized(true);
+  EXPECT_EQ(Form->BoundsRect(), (TRect{0, 0, 300, 200}));
+  EXPECT_EQ(Form->NCBorder(), TRect{});
+  Form->SetMaximized(false);
+  EXPECT_EQ(Form->BoundsRect(), Normal);
+  EXPECT_EQ(Form->NCBorder(), (TRect{2, 2, 2, 2}));
+}
+
+// A child that answers the dialog-key broadcast with Answer and counts what reached it.
+class TDialogKeyChild : public vcl::TWinControl {
+ public:
+  TDialogKeyChild(vcl::TWinControl* Parent, intptr_t Answer) : vcl::TWinControl(nullptr), Answer(Answer) {
+    SetParent(Parent);
+  }
+  intptr_t Answer;
+  int Seen = 0;
+  void Dispatch(vcl::TMessage& M) override {
+    if (M.Msg == vcl::CM_DIALOGKEY) {
+      ++Seen;
+      M.Result = Answer;
+      return;
+    }
+    vcl::TWinControl::Dispatch(M);
+  }
+};
+
+TEST_F(WPForms, DialogKeysAreBroadcastUntilAChildTakesThem) {
+  TPluginSupportForm Form(nullptr);
+  TDialogKeyChild First(&Form, 0), Taker(&Form, 1), Last(&Form, 1);
+  EXPECT_EQ(Form.Perform(vcl::CM_DIALOGKEY, 9, 0), 1);
+  EXPECT_EQ(First.Seen, 1);
+  EXPECT_EQ(Taker.Seen, 1);
+  EXPECT_EQ(Last.Seen, 0);
+  Taker.Answer = 0;
+  Last.Answer = 0;
+  EXPECT_EQ(Form.Perform(vcl::CM_DIALOGKEY, 9, 0), 0);
+  EXPECT_EQ(Last.Seen, 1);
+}
+
+TEST_F(WPForms, ThePluginFormPaintsItsColourOpaquely) {
+  TPluginSupportForm Form(nullptr);
+  Form.SetBounds(0, 0, 6, 4);
+  Form.SetColor(0x00405060);
+  TDIB Target(6, 4, 32, true);
+  Target.FillRect(TRect{0, 0, 6, 4}, 0x00000000u, 256);
+  Form.PaintFace(Target, false);
+  EXPECT_EQ(PixelAt(Target, 5, 3), 0xFF605040u);
+}
+
+TEST(WPControl, ScalingScalesTheWallpaperAndItsMargins) {
+  TDispMetrics Doubled;
+  Doubled.SetPPI(192, 192);
+  TWPControl Control(nullptr);
+  Control.SetBounds(0, 0, 40, 20);
+  Control.SetWallPaper(CoordinatePaper(10, 10).get());
+  Control.SetBorder(TRect{3, 3, 3, 3});
+  SetDispMetrics(&Control, &Doubled);
+  Control.ScaleBy(192, 96);
+  EXPECT_EQ(Control.Border(), (TRect{6, 6, 6, 6}));
+  EXPECT_EQ(Control.WallPaper().Width(), 20);
+  EXPECT_EQ(Control.BoundsRect(), (TRect{0, 0, 80, 40}));
 }
 
 }  // namespace

@@ -442,4 +442,57 @@ TEST(WPControlWindow, ADrawingLockTakenWhileSizingGoesWithTheForm) {
   DestroyWindow(Other);
 }
 
+TEST(WPKeys, KeyNotificationsGoToTheFocusedControlFirst) {
+  THostWindow Host;
+  TEditor Editor;
+  HWND Panel = static_cast<HWND>(Attach(Editor.Panel, Host.Handle));
+  Pump();
+  SetFocus(Panel);
+  ASSERT_EQ(GetFocus(), Panel);
+  EXPECT_EQ(Editor.Perform(vcl::CN_KEYDOWN, VK_F5, 0), 1);  // the panel's key
+  EXPECT_EQ(Editor.PanelKeys, 1);
+  EXPECT_EQ(Editor.Perform(vcl::CN_KEYDOWN, VK_F6, 0), 0);  // not the panel's: the form has it
+  EXPECT_EQ(Editor.PanelKeys, 2);
+}
+
+TEST(WPKeys, AnEmbeddedFormWithoutActiveControlGivesTheFocusToItsParentWindow) {
+  THostWindow Host;
+  TPluginSupportForm Form(nullptr);
+  Form.SetBoundsRect(TRect{0, 0, 100, 60});
+  Form.SetParentWindow(Host.Handle);
+  Form.Show();
+  Pump();
+  SetFocus(static_cast<HWND>(Form.Handle()));
+  Form.SetFocus();
+  EXPECT_EQ(GetFocus(), Host.Handle);
+}
+
+TEST(WPControlWindow, AWindowBorderChangeKeepsTheClientSizeAndCentre) {
+  TCustomWPForm Form(nullptr);
+  Form.Position = vcl::poDesigned;
+  Form.SetBoundsRect(TRect{100, 100, 400, 300});
+  Form.Show();
+  Pump();
+  HWND Window = static_cast<HWND>(Form.Handle());
+  auto Client = [&] {
+    RECT R;
+    GetClientRect(Window, &R);
+    POINT Origin{0, 0};
+    ClientToScreen(Window, &Origin);
+    return TRect{Origin.x, Origin.y, Origin.x + R.right, Origin.y + R.bottom};
+  };
+  const TRect Before = Client();
+  Form.SetWindowBorder(TRect{6, 6, 6, 6});
+  Pump();
+  EXPECT_EQ(Client(), Before);
+  EXPECT_EQ(WindowSize(Window), (TRect{0, 0, Before.Width() + 12, Before.Height() + 12}));
+  EXPECT_EQ(Form.NCBorder(), (TRect{6, 6, 6, 6}));
+  // The resize border answers at the window's edges, the client inside.
+  RECT W;
+  GetWindowRect(Window, &W);
+  EXPECT_EQ(SendMessageW(Window, WM_NCHITTEST, 0, MAKELPARAM(W.left + 2, W.top + 100)), HTLEFT);
+  EXPECT_EQ(SendMessageW(Window, WM_NCHITTEST, 0, MAKELPARAM(W.right - 2, W.bottom - 2)), HTBOTTOMRIGHT);
+  EXPECT_EQ(SendMessageW(Window, WM_NCHITTEST, 0, MAKELPARAM(W.left + 100, W.top + 100)), HTCLIENT);
+}
+
 }  // namespace
