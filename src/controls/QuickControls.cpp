@@ -1,11 +1,13 @@
 #include "QuickControls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "DIBmp.h"
 #include "ControlsPlatform.h"
 #include "QuickControlsPlatform.h"
 #include "QuickDispMetrics.h"
+#include "QuickFont.h"
 
 using vcl::TControl;
 using vcl::TMessage;
@@ -253,6 +255,24 @@ bool ForwardMouseWheel(vcl::TWinControl* Window, TMessage& Msg, bool Perform) {
   return true;
 }
 
+bool ScaleQuickFont(TQuickFont& Font, int32_t M, int32_t D) {
+  if (D == 0) return false;
+  const float Scaled = std::clamp(std::fabs(static_cast<float>(M) * Font.Size() / static_cast<float>(D)), 1.0f, 1000.0f);
+  if (Scaled == Font.Size()) return false;
+  Font.SetSize(Scaled);
+  return true;
+}
+
+namespace {
+
+// The parent's own font, when the parent is a quick window that has one.
+TQuickFont* ParentQuickFont(TControl& Control) {
+  auto* Parent = dynamic_cast<TQuickWinControl*>(Control.Parent());
+  return Parent && Parent->HasQuickFont() ? &Parent->QuickFont() : nullptr;
+}
+
+}  // namespace
+
 bool IsForeignTouchMouse(TControl* Control, vcl::TShiftState Shift) {
   return Control && (Control->ControlStyle & vcl::csTouch) && (Shift & vcl::ssTouch) && !(Shift & vcl::ssCommand);
 }
@@ -268,6 +288,25 @@ TQuickGraphicControl::TQuickGraphicControl(vcl::TComponent* Owner) : vcl::TGraph
 TQuickGraphicControl::~TQuickGraphicControl() {
   StopAllAnims(this);
   ForgetPaintNode(*this);
+}
+
+TQuickFont& TQuickGraphicControl::QuickFont() {
+  if (!QuickFont_) {
+    QuickFont_ = std::make_unique<TQuickFont>();
+    QuickFont_->OnChange = vcl::TNotifyEvent::Bind<&TQuickGraphicControl::QuickFontChanged>(this);
+  }
+  return *QuickFont_;
+}
+
+void TQuickGraphicControl::SetQuickFont(const TQuickFont& Font) {
+  QuickFont().AssignAll(Font);
+  Invalidate();
+}
+
+void TQuickGraphicControl::QuickFontChanged(vcl::TObject*) {
+  if (!(ComponentState() & vcl::csReading) && !FollowingParentFont_) SetParentFont(false);
+  Perform(vcl::CM_FONTCHANGED);
+  Invalidate();
 }
 
 void TQuickGraphicControl::SetPaintOptions(uint32_t Options) {
@@ -347,10 +386,50 @@ void TQuickGraphicControl::Dispatch(TMessage& Message) {
       vcl::TGraphicControl::Dispatch(Message);
       UpdateHotRect();
       return;
+    case vcl::CM_PARENTFONTCHANGED:
+      vcl::TGraphicControl::Dispatch(Message);
+      if (ParentFont() && !(ComponentState() & vcl::csLoading))
+        if (TQuickFont* Font = ParentQuickFont(*this)) {
+          // Taking the parent's font is no change of the own font: ParentFont stays on.
+          FollowingParentFont_ = true;
+          QuickFont().AssignAll(*Font);
+          FollowingParentFont_ = false;
+        }
+      return;
+    case vcl::wm::Paint:
+      // Outside a paint list: LParam may carry the bitmap to paint into (origin at this control),
+      // WParam the device context of the parent's paint.
+      if (PaintDestroying()) return;
+      if (auto* Target = reinterpret_cast<TDIB*>(Message.LParam)) {
+        PaintFace(*Target, false);
+        return;
+      }
+      if (Message.WParam && (PaintOptions_ & poBuffered)) {
+        PaintBufferedToDC(reinterpret_cast<void*>(Message.WParam));
+        return;
+      }
+      break;
     default:
       break;
   }
   vcl::TGraphicControl::Dispatch(Message);
+}
+
+void TQuickGraphicControl::PaintBufferedToDC(void* DC) {
+  TRect Box;
+  if (!quickplatform::ClipBoxOf(DC, Box) || !vcl::IntersectRect(Box, Box, OwnRect(*this))) return;
+  TDIB* Scratch = AcquireTempDIB(Box.Width(), Box.Height(), true);
+  Scratch->MoveOrigin(-Box.Left, -Box.Top, 1);  // this control's coordinates map to the bitmap
+  Scratch->SetClipRect(Box, 1);
+  TPaintNode* ParentNode = PaintParent();
+  if ((PaintOptions_ & poTransparent) && ParentNode) {
+    Scratch->MoveOrigin(-Left(), -Top(), 1);
+    ParentNode->PaintFace(*Scratch, false);
+    Scratch->MoveOrigin(Left(), Top(), 1);
+  }
+  PaintFace(*Scratch, false);
+  Scratch->DrawToDC(DC, Box.Left, Box.Top, Box);
+  ReleaseTempDIB(Scratch);
 }
 
 void TQuickGraphicControl::Invalidate() {
@@ -373,6 +452,7 @@ void TQuickGraphicControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth
 void TQuickGraphicControl::ChangeScale(int32_t M, int32_t D) {
   const int32_t OldWidth = Width(), OldHeight = Height();
   const TRect OldHot = HotRect_;
+  if (QuickFont_ && !ParentFont()) ScaleQuickFont(*QuickFont_, M, D);
   vcl::TGraphicControl::ChangeScale(M, D);
   HotRect_ = ScaleHotRect(OldHot, OldWidth, OldHeight, Width(), Height(), M, D);
 }
@@ -414,6 +494,30 @@ TQuickWinControl::TQuickWinControl(vcl::TComponent* Owner)
 TQuickWinControl::~TQuickWinControl() {
   StopAllAnims(this);
   ForgetPaintNode(*this);
+}
+
+TQuickFont& TQuickWinControl::QuickFont() {
+  if (!QuickFont_) {
+    QuickFont_ = std::make_unique<TQuickFont>();
+    QuickFont_->OnChange = vcl::TNotifyEvent::Bind<&TQuickWinControl::QuickFontChanged>(this);
+  }
+  return *QuickFont_;
+}
+
+void TQuickWinControl::SetQuickFont(const TQuickFont& Font) {
+  QuickFont().AssignAll(Font);
+  Invalidate();
+}
+
+void TQuickWinControl::QuickFontChanged(vcl::TObject*) {
+  if (!(ComponentState() & vcl::csReading) && !FollowingParentFont_) SetParentFont(false);
+  Perform(vcl::CM_FONTCHANGED);
+  Invalidate();
+}
+
+void TQuickWinControl::ChangeScale(int32_t M, int32_t D) {
+  if (QuickFont_ && !ParentFont()) ScaleQuickFont(*QuickFont_, M, D);
+  vcl::TWinControl::ChangeScale(M, D);
 }
 
 void TQuickWinControl::SetPaintOptions(uint32_t Options) {
@@ -479,6 +583,16 @@ void TQuickWinControl::Dispatch(TMessage& Message) {
         Child->Invalidate();
       }
       InvalidatePaintList(this);
+      return;
+    case vcl::CM_PARENTFONTCHANGED:
+      vcl::TWinControl::Dispatch(Message);
+      if (ParentFont() && !(ComponentState() & vcl::csLoading))
+        if (TQuickFont* Font = ParentQuickFont(*this)) {
+          // Taking the parent's font is no change of the own font: ParentFont stays on.
+          FollowingParentFont_ = true;
+          QuickFont().AssignAll(*Font);
+          FollowingParentFont_ = false;
+        }
       return;
     case vcl::CM_VISIBLECHANGED:
       vcl::TWinControl::Dispatch(Message);

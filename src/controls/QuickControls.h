@@ -23,6 +23,7 @@
 
 class TDIB;
 class TDispMetrics;
+class TQuickFont;
 
 // The canvas of a quick control: while a paint is under way it carries the bitmap painted into.
 class TQuickControlCanvasEx : public vcl::TControlCanvas {
@@ -59,6 +60,12 @@ class TQuickGraphicControl : public vcl::TGraphicControl, public TPaintNode {
   const vcl::TRect& HotRect() const { return HotRect_; }
   virtual void UpdateHotRect();
   vcl::TRect GetClientRect() const override { return HotRect_; }
+
+  // The own font, created on first use; SetQuickFont copies Font into it and repaints. A change of
+  // the own font ends ParentFont (unless the control is being read).
+  TQuickFont& QuickFont();
+  bool HasQuickFont() const { return QuickFont_ != nullptr; }
+  virtual void SetQuickFont(const TQuickFont& Font);
 
   bool ShowDisabled() const { return Fade_.ShowDisabled; }
   void SetShowDisabled(bool Value);
@@ -97,7 +104,13 @@ class TQuickGraphicControl : public vcl::TGraphicControl, public TPaintNode {
 
  private:
   static void FC_API StepShowDisabled(void* Self);
+  // WM_PAINT with a device context and poBuffered: through a scratch bitmap of the clip box, with
+  // the parent's face under a transparent control.
+  void PaintBufferedToDC(void* DC);
+  void QuickFontChanged(vcl::TObject* Sender);
   uint32_t PaintOptions_ = poSolid | poTouchTarget;
+  std::unique_ptr<TQuickFont> QuickFont_;
+  bool FollowingParentFont_ = false;
   vcl::TRect HotRect_;
   TShowDisabledFade Fade_;
 };
@@ -112,6 +125,10 @@ class TQuickWinControl : public vcl::TWinControl, public TPaintNode {
   uint32_t PaintOptions() const { return PaintOptions_; }
   virtual void SetPaintOptions(uint32_t Options);
   virtual void UpdateWindowStyle();
+  TQuickFont& QuickFont();
+  bool HasQuickFont() const { return QuickFont_ != nullptr; }
+  virtual void SetQuickFont(const TQuickFont& Font);
+  void ChangeScale(int32_t M, int32_t D) override;
   int32_t PaintAlpha = 256;
   virtual vcl::TRect GetRect_Opacity() const;
   virtual vcl::TRect GetRect_Outside() const;
@@ -149,7 +166,10 @@ class TQuickWinControl : public vcl::TWinControl, public TPaintNode {
   virtual void Paint() {}
 
  private:
+  void QuickFontChanged(vcl::TObject* Sender);
   uint32_t PaintOptions_ = poSolid;
+  std::unique_ptr<TQuickFont> QuickFont_;
+  bool FollowingParentFont_ = false;
   std::unique_ptr<TQuickControlCanvasEx> Canvas_;
   std::unique_ptr<TPaintNode> Foreign_;  // stands for a windowed child of another kind
 };
@@ -194,6 +214,8 @@ class TExtraQuickCustomControl : public TQuickCustomControl {
 
 // The quick node of a control (null for controls of other kinds).
 TPaintNode* QuickNodeOf(vcl::TControl* Control);
+// |M * Size / D| limited to 1..1000 points, for the own fonts of ChangeScale; true when it changed.
+bool ScaleQuickFont(TQuickFont& Font, int32_t M, int32_t D);
 // Sets PaintAlpha: nothing for the same value; crossing 256 or 0 on an opaque or accepting control
 // marks the parent's list stale; the outside rectangle is invalidated in every other case.
 void SetPaintAlpha(vcl::TControl* Control, int32_t Alpha);

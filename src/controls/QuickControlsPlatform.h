@@ -25,6 +25,8 @@ void AcceptDroppedFiles(vcl::TWindowHandle Window, bool Accept);
 // The names and client drop point of a drop handle (the WParam of WM_DROPFILES).
 std::vector<std::string> DroppedFiles(uintptr_t Drop, vcl::TPoint& Point);
 void FinishDrop(uintptr_t Drop);
+// The clip box of a device context in its logical coordinates; false when it has none.
+bool ClipBoxOf(void* DC, vcl::TRect& Box);
 // The window under a screen point (none off Windows).
 vcl::TWindowHandle WindowAtScreenPoint(vcl::TPoint Point);
 

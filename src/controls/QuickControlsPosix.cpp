@@ -10,6 +10,7 @@ void SetClipChildren(vcl::TWindowHandle, bool) {}
 void AcceptDroppedFiles(vcl::TWindowHandle, bool) {}
 std::vector<std::string> DroppedFiles(uintptr_t, vcl::TPoint&) { return {}; }
 void FinishDrop(uintptr_t) {}
+bool ClipBoxOf(void*, vcl::TRect&) { return false; }
 vcl::TWindowHandle WindowAtScreenPoint(vcl::TPoint) { return nullptr; }
 
 }  // namespace quickplatform

@@ -140,6 +140,13 @@ std::vector<std::string> DroppedFiles(uintptr_t Drop, vcl::TPoint& Point) {
 
 void FinishDrop(uintptr_t Drop) { DragFinish(reinterpret_cast<HDROP>(Drop)); }
 
+bool ClipBoxOf(void* DC, vcl::TRect& Box) {
+  RECT R{};
+  if (!DC || GetClipBox(static_cast<HDC>(DC), &R) <= NULLREGION) return false;
+  Box = vcl::TRect{R.left, R.top, R.right, R.bottom};
+  return true;
+}
+
 vcl::TWindowHandle WindowAtScreenPoint(vcl::TPoint Point) { return WindowFromPoint(POINT{Point.X, Point.Y}); }
 
 }  // namespace quickplatform

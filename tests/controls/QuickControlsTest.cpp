@@ -11,6 +11,7 @@
 #include "DIBmp.h"
 #include "QuickControls.h"
 #include "QuickDispMetrics.h"
+#include "QuickFont.h"
 
 using vcl::TRect;
 
@@ -126,6 +127,26 @@ TEST(QuickControls, ChangeScaleScalesTheOwnFont) {
     Knob->ChangeScale(C.M, C.D);
     EXPECT_EQ(Knob->Font().Size(), C.Want) << C.Size << " * " << C.M << " / " << C.D;
   }
+}
+
+TEST(QuickControls, ChangeScaleScalesTheOwnQuickFont) {
+  const struct { float Size, Want; int32_t M, D; } Cases[] = {{9, 18, 2, 1}, {1, 1, 1, 4}, {10, 15, 3, 2}};
+  for (const auto& C : Cases) {
+    TPlainPanel Panel;
+    auto* Knob = new TPlainQuick(&Panel, {0, 0, 20, 20}, 0);
+    Knob->QuickFont().SetSize(C.Size);  // an own font: ParentFont ends
+    EXPECT_FALSE(Knob->ParentFont());
+    Knob->ChangeScale(C.M, C.D);
+    EXPECT_FLOAT_EQ(Knob->QuickFont().Size(), C.Want) << C.Size << " * " << C.M << " / " << C.D;
+  }
+  // A control that takes its parent's font copies the parent's own font and keeps ParentFont.
+  TPlainPanel Panel;
+  auto* Follower = new TPlainQuick(&Panel, {0, 0, 20, 20}, 0);
+  Panel.QuickFont().SetSize(12);
+  Follower->SetParentFont(true);
+  Follower->Perform(vcl::CM_PARENTFONTCHANGED);
+  EXPECT_TRUE(Follower->ParentFont());
+  EXPECT_FLOAT_EQ(Follower->QuickFont().Size(), 12);
 }
 
 TEST(QuickControls, HiddenControlsTakeTheDisabledLookAtOnce) {

@@ -181,6 +181,34 @@ TEST_F(QuickWindowTest, DragKeepsTheCaptureOutsideTheWindow) {
   EXPECT_EQ(vcl::GetCaptureControl(), nullptr);
 }
 
+TEST(QuickWindowPlainParent, BufferedControlPaintsThroughItsOwnBitmap) {
+  // A plain framework window (no paint list) paints its windowless children with its DC.
+  HWND Host = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 60, 120, 80, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  auto Plain = std::make_unique<vcl::TCustomControl>(nullptr);
+  Plain->SetBounds(0, 0, 120, 80);
+  auto* Knob = new TKnob(Plain.get(), {20, 10, 70, 60}, 0xFF10A0F0);
+  Knob->SetPaintOptions(Knob->PaintOptions() | poBuffered);
+  Plain->SetParentWindow(Host);
+  Plain->SetVisible(true);
+  Pump();
+  POINT P{40, 30};
+  ClientToScreen(static_cast<HWND>(Plain->WindowHandle()), &P);
+  HDC Screen = GetDC(nullptr);
+  const COLORREF Seen = GetPixel(Screen, P.x, P.y);
+  ReleaseDC(nullptr, Screen);
+  EXPECT_EQ(Seen, RGB(0x10, 0xA0, 0xF0));
+  // Into a bitmap handed over in the message, at the control's origin.
+  TDIB Target(50, 50, 32, true);
+  Target.FillRect(TRect{0, 0, 50, 50}, 0xFF000000, 256);
+  Knob->Perform(vcl::wm::Paint, 0, reinterpret_cast<intptr_t>(&Target));
+  uint32_t Pixel;
+  std::memcpy(&Pixel, Target.PixelPtr(25, 25), 4);
+  EXPECT_EQ(Pixel, 0xFF10A0F0u);
+  Plain.reset();
+  DestroyWindow(Host);
+}
+
 TEST_F(QuickWindowTest, WheelGoesToTheControlUnderThePointer) {
   const HWND W = static_cast<HWND>(Panel->WindowHandle());
   auto Wheel = [&](int32_t X, int32_t Y) {
