@@ -495,4 +495,26 @@ TEST(WPControlWindow, AWindowBorderChangeKeepsTheClientSizeAndCentre) {
   EXPECT_EQ(SendMessageW(Window, WM_NCHITTEST, 0, MAKELPARAM(W.left + 100, W.top + 100)), HTCLIENT);
 }
 
+class TMoveCounter : public vcl::TObject {
+ public:
+  int Moves = 0;
+  void Moved(vcl::TObject*) { ++Moves; }
+};
+
+TEST(WPControlWindow, OnMoveFollowsEveryMoveOfTheWindow) {
+  THostWindow Host;
+  TWPControl Control(nullptr);
+  TMoveCounter Counter;
+  Control.OnMove = vcl::TNotifyEvent::Bind<&TMoveCounter::Moved>(&Counter);
+  Control.SetBoundsRect(TRect{0, 0, 50, 40});
+  Control.SetParentWindow(Host.Handle);
+  Control.HandleNeeded();
+  Pump();
+  const int Before = Counter.Moves;
+  Control.SetBounds(30, 20, 50, 40);
+  Control.SetBounds(30, 20, 60, 40);  // a resize alone is no move
+  Control.SetBounds(5, 20, 60, 40);
+  EXPECT_EQ(Counter.Moves - Before, 2);
+}
+
 }  // namespace
