@@ -7,3 +7,8 @@ vp_test(VectorGradientPaintTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/VectorGradient
 if(TARGET VectorGradientPaintTest)
   add_dependencies(VectorGradientPaintTest RivizIdorOvevo)  # the shared pool it loads
 endif()
+add_library(vp_faces_sheets STATIC ${CMAKE_CURRENT_LIST_DIR}/FaceSheets.cpp)
+target_include_directories(vp_faces_sheets PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(vp_faces_sheets PUBLIC vp_faces vp_test_support)
+add_dependencies(vp_faces_sheets RivizIdorOvevo vp_artwork_fonts)  # the module and fonts the sheets use
+vp_test(QuickLabelFaceTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickLabelFaceTest.cpp LIBS vp_faces_sheets)
