@@ -37,6 +37,7 @@ struct TLabelSpec {
   TQuickLabelStyle Style;
   int32_t Color, FontColor;
   float X, Y, W, H;  // design pixels
+  TQFFilter Filter = QFF_Default;
 };
 
 }  // namespace
@@ -79,6 +80,9 @@ std::unique_ptr<TDIB> RenderLabelSheet(float Scale) {
       {u"C:\\Shared\\Artwork\\Fonts\\OpenSans-Regular.ttf", "P_Tiny", taLeftJustify, loPathEllipsis | loVCenter,
        QL_Square, 0xE0E0D0, 0x303030, 96, 78, 100, 14},
       {u"Right", "P_Large", taRightJustify, loTransparent | loAutoSize, QL_Square, 0, 0x80FF80, 232, 96, 0, 0},
+      // the font's drop shadow under a transparent caption
+      {u"Shadow", "P_LargeBold", taLeftJustify, loTransparent | loAutoSize, QL_Square, 0, 0xFFFFFF, 8, 124, 0, 0,
+       QFF_StrongShadow},
       {u"Glyphs \u00c5\u00df\u00e9", "P_LargeBold", taLeftJustify, loTransparent | loKeepInside, QL_Square, 0,
        0xFFD060, 96, 118, 136, 24},
   };
@@ -88,6 +92,7 @@ std::unique_ptr<TDIB> RenderLabelSheet(float Scale) {
     Face.QuickFont.SetName(L.Preset);
     Face.QuickFont.SetHeight(Face.QuickFont.Height() * Scale);
     Face.QuickFont.SetColor(L.FontColor);
+    if (L.Filter != QFF_Default) Face.QuickFont.SetFilter(L.Filter);
     Face.Caption = L.Caption;
     Face.Style = L.Style;
     Face.Color = L.Color;

@@ -3,7 +3,8 @@
 # reviewed reference sheets under reference/.
 vp_test(WAVScopeMeterTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/WAVScopeMeterTest.cpp LIBS vp_faces)
 vp_test(WAVScopePaintTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/WAVScopePaintTest.cpp LIBS vp_faces)
-vp_test(VectorGradientPaintTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/VectorGradientPaintTest.cpp LIBS vp_faces)
+vp_test(VectorGradientPaintTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/VectorGradientPaintTest.cpp LIBS vp_faces
+        LABELS tsan)
 if(TARGET VectorGradientPaintTest)
   add_dependencies(VectorGradientPaintTest RivizIdorOvevo)  # the shared pool it loads
 endif()
