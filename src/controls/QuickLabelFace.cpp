@@ -84,9 +84,9 @@ void TQuickLabelFace::SetAlignment(TAlignment Value) {
 }
 
 vcl::TRect TQuickLabelFace::AutoSizedBounds(bool Reading) {
-  if (Reading || QuickFont.Name().empty() || !AutoSizing()) return Bounds;
+  if (Reading || Font().Name().empty() || !AutoSizing()) return Bounds;
   int32_t W = 0, H = 0;
-  QuickFont.TextSize(Caption, (TextFlags_ & FC_TF_KEEP_INSIDE) | MeasureFlags, W, H);
+  Font().TextSize(Caption, (TextFlags_ & FC_TF_KEEP_INSIDE) | MeasureFlags, W, H);
   // The engraved copy sits a row lower: the measured height grows by it (a kept height never grows).
   const int32_t NewHeight = (Options_ & loAutoSize) ? H + ((Options_ & loShowDisabled) ? 1 : 0) : Bounds.Height();
   int32_t Left = Bounds.Left;
@@ -120,7 +120,7 @@ bool TQuickLabelFace::UpdateOutsideRect() {
   if (AutoSizing() && !Caption.empty()) {
     TDIB Probe;  // measuring needs no pixels
     TQFRectF Ink = ToRectF(TextRect());
-    DrawTextF(&Probe, &QuickFont, Caption, 0, 0, TextFlags_ | FC_TF_RESULT_INK | FC_TF_MEASURE_ONLY, Ink);
+    DrawTextF(&Probe, Font_, Caption, 0, 0, TextFlags_ | FC_TF_RESULT_INK | FC_TF_MEASURE_ONLY, Ink);
     R = vcl::Rect(Outwards(Ink.Left, false), Outwards(Ink.Top, false), Outwards(Ink.Right, true),
                   Outwards(Ink.Bottom, true));
     if ((Options_ & loShowDisabled) && !R.IsEmpty()) ++R.Bottom;
@@ -160,16 +160,16 @@ void TQuickLabelFace::Paint(TDIB* Bitmap) {
   if (!Bitmap || Bitmap->GetEmpty()) return;
   if (!Transparent()) FillBackground(Bitmap);
   const vcl::TRect Text = TextRect();
-  uint32_t Ink = OpaqueBitmapColor(QuickFont.Color() != -1 ? QuickFont.Color() : TextColor);
+  uint32_t Ink = OpaqueBitmapColor(Font().Color() != -1 ? Font().Color() : TextColor);
   if (Options_ & loShowDisabled) {
     TQFRectF Lit = ToRectF(Text);
     Lit.Left += 2.0 / 3;
     Lit.Right += 2.0 / 3;
     Lit.Top += 1;
     Lit.Bottom += 1;
-    DrawTextF(Bitmap, &QuickFont, Caption, 256, OpaqueBitmapColor(EngravedLight(Color)), TextFlags_, Lit);
+    DrawTextF(Bitmap, Font_, Caption, 256, OpaqueBitmapColor(EngravedLight(Color)), TextFlags_, Lit);
     Ink = OpaqueBitmapColor(EngravedDark(Color));
   }
   TQFRectF Main = ToRectF(Text);
-  DrawTextF(Bitmap, &QuickFont, Caption, TextAlpha, Ink, TextFlags_, Main);
+  DrawTextF(Bitmap, Font_, Caption, TextAlpha, Ink, TextFlags_, Main);
 }

@@ -1,12 +1,14 @@
 // The caption label's face: its options and the text flags they make, the auto-size arithmetic,
 // the ink extent it invalidates, and its painting (background shape, engraved look, text) through
-// TQuickFont into a bitmap. The label control (TQuickLabel) owns one, forwards its properties,
-// applies the bounds AutoSize returns and invalidates what UpdateOutsideRect reports.
+// TQuickFont into a bitmap. The label control (TQuickLabel) owns one, lends it its font, forwards
+// its properties, applies the bounds AutoSize returns and invalidates what UpdateOutsideRect
+// reports.
 //
 // Coordinates: Bounds is the label's rectangle in its parent; TextRect, OutsideRect and the
 // painting use the label's own coordinates ((0, 0) at its top-left). Colours Color and TextColor
 // are platform colours (red in the low byte, no system colour indices); the font's Color, when
-// not -1, is one as well. Interface thread only; nothing here calls out.
+// not -1, is one as well. The face owns a font of its own and may borrow the control's instead.
+// Interface thread only; nothing here calls out.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +59,9 @@ class TQuickLabelFace {
   static constexpr int32_t DefaultTextAlpha = 272;
   static constexpr uint32_t MeasureFlags = 0x308000;  // ink and box union, pixel-snapped
 
-  TQuickFont QuickFont;
+  // The text font: the face's own, or one the control lends (SetFont; null: the own again).
+  TQuickFont& Font() const { return *Font_; }
+  void SetFont(TQuickFont* Value) { Font_ = Value ? Value : &OwnFont_; }
   std::u16string Caption;
   TQuickLabelStyle Style = QL_Square;
   TTextLayout Layout = tlTop;     // stored; vertical placement comes from the options
@@ -101,6 +105,8 @@ class TQuickLabelFace {
   int32_t LineWidth() const;
   void FillBackground(TDIB* Bitmap) const;
 
+  TQuickFont OwnFont_;
+  TQuickFont* Font_ = &OwnFont_;
   TAlignment Alignment_ = taLeftJustify;
   TQuickLabelOptions Options_ = loAutoSize;
   uint32_t TextFlags_ = 0;

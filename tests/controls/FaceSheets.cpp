@@ -89,10 +89,10 @@ std::unique_ptr<TDIB> RenderLabelSheet(float Scale) {
   for (const TLabelSpec& L : Specs) {
     TQuickLabelFace Face;
     Face.Metrics = &Metrics;
-    Face.QuickFont.SetName(L.Preset);
-    Face.QuickFont.SetHeight(Face.QuickFont.Height() * Scale);
-    Face.QuickFont.SetColor(L.FontColor);
-    if (L.Filter != QFF_Default) Face.QuickFont.SetFilter(L.Filter);
+    Face.Font().SetName(L.Preset);
+    Face.Font().SetHeight(Face.Font().Height() * Scale);
+    Face.Font().SetColor(L.FontColor);
+    if (L.Filter != QFF_Default) Face.Font().SetFilter(L.Filter);
     Face.Caption = L.Caption;
     Face.Style = L.Style;
     Face.Color = L.Color;

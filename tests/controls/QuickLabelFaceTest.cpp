@@ -21,8 +21,8 @@ class QuickLabelFaceTest : public ::testing::Test {
   void TearDown() override { facesheets::ReleaseFonts(); }
 
   static void Prepare(TQuickLabelFace& Face, const char* Preset, const std::u16string& Caption) {
-    Face.QuickFont.SetName(Preset);
-    Face.QuickFont.SetColor(0xFFFFFF);
+    Face.Font().SetName(Preset);
+    Face.Font().SetColor(0xFFFFFF);
     Face.Caption = Caption;
   }
 };
@@ -86,7 +86,7 @@ TEST_F(QuickLabelFaceTest, AutoSizeKeepsTheAlignedSide) {
   TQuickLabelFace Probe;
   Prepare(Probe, "P_Normal", u"Volume");
   int32_t W = 0, H = 0;
-  Probe.QuickFont.TextSize(Probe.Caption, TQuickLabelFace::MeasureFlags, W, H);
+  Probe.Font().TextSize(Probe.Caption, TQuickLabelFace::MeasureFlags, W, H);
   ASSERT_GT(W, 10);
   ASSERT_GT(H, 5);
   struct TCase {
@@ -118,7 +118,7 @@ TEST_F(QuickLabelFaceTest, AutoSizeKeepsTheAlignedSide) {
   Prepare(Face, "P_Normal", u"Volume");
   Face.Bounds = vcl::Bounds(100, 10, 64, 16);
   EXPECT_FALSE(Face.AutoSize(true));
-  Face.QuickFont.Rename("");
+  Face.Font().Rename("");
   EXPECT_FALSE(Face.AutoSize());
 }
 
@@ -131,7 +131,7 @@ TEST_F(QuickLabelFaceTest, ACentredLabelGrowsOnBothSidesWithTheOddPixelOnTheLeft
   int32_t Widths[std::size(Captions)];
   for (size_t I = 0; I < std::size(Captions); ++I) {
     int32_t H = 0;
-    Face.QuickFont.TextSize(Captions[I], TQuickLabelFace::MeasureFlags, Widths[I], H);
+    Face.Font().TextSize(Captions[I], TQuickLabelFace::MeasureFlags, Widths[I], H);
   }
   int Checked = 0;
   for (size_t A = 0; A < std::size(Captions); ++A)
@@ -160,7 +160,7 @@ TEST_F(QuickLabelFaceTest, EndEllipsisKeepsTheTextInsideAtEveryPreset) {
       Prepare(Face, Name.c_str(), Long);
       Face.SetAlignment(taCenter);
       Face.SetOptions(Options | loTransparent | loNoMoveUp | loVCenterUpper);
-      Face.Bounds = vcl::Bounds(0, 0, 90, static_cast<int32_t>(Face.QuickFont.Height() * 2));
+      Face.Bounds = vcl::Bounds(0, 0, 90, static_cast<int32_t>(Face.Font().Height() * 2));
       TDIB D(360, Face.Bounds.Height(), 32, true);
       D.FillRect(vcl::Rect(0, 0, 360, D.Height()), 0, 256);
       D.MoveOrigin(120, 0, 0);  // room on both sides of the label
