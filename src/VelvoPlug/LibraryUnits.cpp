@@ -5,6 +5,7 @@
 #include "CursorGlyphFont.h"
 #include "DIBmp.h"
 #include "DSP_IPP.h"
+#include "QuickAnim.h"
 #include "QuickDispMetrics.h"
 #include "SoundProcs.h"
 #include "VP_NativePlug.h"
@@ -29,13 +30,16 @@ struct TLibraryUnit {
 //   5. the font-cache module
 //   6. the display metrics objects and the shared interface settings
 //   7. the cursor font: its glyphs replace the cursors the metrics unit set up
-//   8. VP_NativePlug: the adapter's helper and the idle event
+//   8. the controls' animation interval (read by the interface settings); releases the shared
+//      animation timer at the end
+//   9. VP_NativePlug: the adapter's helper and the idle event
 constexpr TLibraryUnit kLibraryUnits[] = {
     {&InitSoundProcs, nullptr},
     {&InitDspUnit, nullptr},
     {&InitDIBmp, &FinalizeDIBmp},
     {static_cast<void (*)()>(&InitDispMetricsUnit), &FinalizeDispMetricsUnit},
     {&InitCursorGlyphFontUnit, &FinalizeCursorGlyphFontUnit},
+    {&InitQuickAnimUnit, &FinalizeQuickAnimUnit},
     {&InitNativePlugUnit, &FinalizeNativePlugUnit},
 };
 constexpr size_t kUnitCount = sizeof(kLibraryUnits) / sizeof(kLibraryUnits[0]);

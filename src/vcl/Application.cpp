@@ -4,7 +4,59 @@ namespace vcl {
 
 TApplication Application;
 
-TApplication::~TApplication() { UnhookIdle(); }
+TApplication::TApplication() {
+  SetHintMouseHook(&HintMouseHook);
+  AddControlFreedHandler(&ForgetControl);
+}
+
+TApplication::~TApplication() {
+  UnhookIdle();
+  SetHintMouseHook(nullptr);
+  RemoveControlFreedHandler(&ForgetControl);
+}
+
+void TApplication::ForgetControl(TControl* Control) {
+  if (Application.HintControl_ == Control) Application.HintControl_ = nullptr;
+}
+
+void TApplication::HintMouseHook(TControl* Control) { Application.HintMouseMessage(Control); }
+
+void TApplication::HintMouseMessage(TControl* Control) {
+  TControl* WithHint = Control;
+  while (WithHint && WithHint->Hint.empty()) WithHint = WithHint->Parent();
+  HintControl_ = WithHint;
+  if (IdleHintTracking) SetHint(WithHint ? GetLongHint(WithHint->Hint) : std::string());
+}
+
+void TApplication::CancelHint() {
+  HintControl_ = nullptr;
+  SetHint(std::string());
+}
+
+// The control under the cursor, at any depth of the window found there.
+void TApplication::TrackHintAtCursor() {
+  POINT P{};
+  if (!GetCursorPos(&P)) return;
+  TWinControl* Window = FindControl(WindowFromPoint(P));
+  if (!Window) {
+    CancelHint();
+    return;
+  }
+  const TPoint Local = Window->ScreenToClient(TPoint{P.x, P.y});
+  TControl* Under = Window->ControlAtPos(Local, true, true, true);
+  HintMouseMessage(Under ? Under : Window);
+}
+
+void TApplication::ModalStarted() {
+  ++ModalLevel_;
+  if (OnModalBegin) OnModalBegin(this);
+}
+
+void TApplication::ModalFinished() {
+  if (ModalLevel_ == 0) return;
+  --ModalLevel_;
+  if (OnModalEnd) OnModalEnd(this);
+}
 
 HWND TApplication::MainFormHandle() const {
   HWND Result = nullptr;
@@ -30,10 +82,11 @@ void TApplication::UnhookIdle() {
 }
 
 void TApplication::Idle() {
-  if (InIdle_ || !OnIdle) return;  // an idle handler that pumps messages must not recurse
+  if (InIdle_) return;  // an idle handler that pumps messages must not recurse
   InIdle_ = true;
   try {
-    OnIdle(this);
+    if (IdleHintTracking) TrackHintAtCursor();
+    if (OnIdle) OnIdle(this);
   } catch (...) {
     // An idle handler's failure must not unwind through the host's message loop.
   }

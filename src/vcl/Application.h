@@ -1,7 +1,8 @@
 // The library's application object: the framework's view of the host process. It holds the
 // window handle the host gives it, answers the main form's window handle through an event, fires
 // OnIdle when the interface thread's message queue runs empty (the host runs the message loop,
-// so a message hook on that thread watches it), and carries the current hint text.
+// so a message hook on that thread watches it), carries the hint machinery (the control whose
+// hint applies, the current hint text, OnHint) and counts the modal loops that run.
 // Use the one global `Application`; all of it runs on the interface thread.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "Classes.h"
+#include "Controls.h"
 
 namespace vcl {
 
@@ -17,7 +19,7 @@ using TGetHandleEvent = TDelegate<void(HWND& Handle)>;
 
 class TApplication : public TObject {
  public:
-  TApplication() = default;
+  TApplication();
   ~TApplication() override;
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
@@ -40,6 +42,21 @@ class TApplication : public TObject {
   const std::string& Hint() const { return Hint_; }
   void SetHint(const std::string& Value);  // UTF-8; fires OnHint when the text changes
 
+  // Hints: every mouse move over a control reports it here. The hint control is the first
+  // control from there up the parents that has a hint (borrowed: cleared when it is freed).
+  // With IdleHintTracking on, the hint text follows it (its long part) on each move and when
+  // the queue runs empty; a plug-in switches that off and sets the text from its own timer.
+  TControl* HintControl() const { return HintControl_; }
+  void HintMouseMessage(TControl* Control);
+  void CancelHint();  // no hint control, empty text
+
+  // Modal loops (menus, dialogs) in progress; OnModalBegin and OnModalEnd fire at each change.
+  int32_t ModalLevel() const { return ModalLevel_; }
+  void ModalStarted();
+  void ModalFinished();  // never below 0
+  TNotifyEvent OnModalBegin;
+  TNotifyEvent OnModalEnd;
+
   // Installs the idle watch on the calling thread (once; later calls on any thread do nothing
   // until UnhookIdle). Returns whether the watch is in place.
   bool HookIdle();
@@ -52,7 +69,13 @@ class TApplication : public TObject {
  private:
   static LRESULT CALLBACK GetMessageHook(int Code, WPARAM WParam, LPARAM LParam);
 
+  static void ForgetControl(TControl* Control);
+  static void HintMouseHook(TControl* Control);
+  void TrackHintAtCursor();
+
   std::string Hint_;
+  TControl* HintControl_ = nullptr;
+  int32_t ModalLevel_ = 0;
   HHOOK IdleHook_ = nullptr;
   bool InIdle_ = false;
 };

@@ -2,6 +2,7 @@
 #include "Classes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -55,8 +56,15 @@ TComponent::TComponent(TComponent* Owner) {
 }
 
 TComponent::~TComponent() {
-  // Owned components go first, last inserted first; each removes itself from our list.
-  while (!Components_.empty()) delete Components_.back();
+  Destroying();
+  // Whoever asked to hear about our end hears it now, while this object is still a component.
+  while (!FreeNotifies_.empty()) {
+    TComponent* Other = FreeNotifies_.back();
+    FreeNotifies_.pop_back();
+    Other->ForgetFreeNotification(this);
+    Other->Notification(this, opRemove);
+  }
+  DestroyComponents();
   if (Owner_) Owner_->RemoveComponent(this);
 }
 
@@ -65,13 +73,75 @@ void TComponent::InsertComponent(TComponent* Component) {
   if (Component->Owner_) Component->Owner_->RemoveComponent(Component);
   Components_.push_back(Component);
   Component->Owner_ = this;
+  Notification(Component, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* Component) {
   auto It = std::find(Components_.begin(), Components_.end(), Component);
   if (It == Components_.end()) return;
+  Notification(Component, opRemove);
+  It = std::find(Components_.begin(), Components_.end(), Component);  // a handler may have changed the list
+  if (It == Components_.end()) return;
   Components_.erase(It);
   Component->Owner_ = nullptr;
+}
+
+TComponent* TComponent::FindComponent(const std::string& ComponentName) const {
+  if (ComponentName.empty()) return nullptr;
+  const auto SameName = [&](const std::string& Other) {
+    return Other.size() == ComponentName.size() &&
+           std::equal(Other.begin(), Other.end(), ComponentName.begin(), [](char A, char B) {
+             return std::tolower(static_cast<unsigned char>(A)) == std::tolower(static_cast<unsigned char>(B));
+           });
+  };
+  for (TComponent* C : Components_) {
+    if (SameName(C->Name)) return C;
+  }
+  return nullptr;
+}
+
+void TComponent::DestroyComponents() {
+  // Each component removes itself from our list as it goes.
+  while (!Components_.empty()) delete Components_.back();
+}
+
+void TComponent::Destroying() {
+  if (State_ & csDestroying) return;
+  State_ |= csDestroying;
+  for (TComponent* C : Components_) C->Destroying();
+}
+
+void TComponent::SetLoading(bool On) { State_ = On ? State_ | csLoading : State_ & ~csLoading; }
+void TComponent::SetReading(bool On) { State_ = On ? State_ | csReading : State_ & ~csReading; }
+
+void TComponent::Loaded() { State_ &= ~csLoading; }
+
+void TComponent::FreeNotification(TComponent* Component) {
+  if (!Component || Component == this) return;
+  if (std::find(FreeNotifies_.begin(), FreeNotifies_.end(), Component) == FreeNotifies_.end()) {
+    FreeNotifies_.push_back(Component);
+  }
+  auto& Theirs = Component->FreeNotifies_;
+  if (std::find(Theirs.begin(), Theirs.end(), this) == Theirs.end()) Theirs.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* Component) {
+  if (!Component) return;
+  ForgetFreeNotification(Component);
+  Component->ForgetFreeNotification(this);
+}
+
+void TComponent::ForgetFreeNotification(TComponent* Component) {
+  FreeNotifies_.erase(std::remove(FreeNotifies_.begin(), FreeNotifies_.end(), Component), FreeNotifies_.end());
+}
+
+void TComponent::Notification(TComponent* Component, TOperation Operation) {
+  if (Operation == opRemove && Component) RemoveFreeNotification(Component);
+  // Copy: a handler may free or move components of ours.
+  const std::vector<TComponent*> Owned = Components_;
+  for (auto It = Owned.rbegin(); It != Owned.rend(); ++It) {
+    if (std::find(Components_.begin(), Components_.end(), *It) != Components_.end()) (*It)->Notification(Component, Operation);
+  }
 }
 
 // ---- streams ------------------------------------------------------------------------------------

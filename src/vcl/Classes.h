@@ -104,7 +104,18 @@ class TPersistent : public TObject {
 
 // ---- components ---------------------------------------------------------------------------------
 
-// A component frees the components it owns when it is freed (last inserted first).
+enum TOperation { opInsert, opRemove };
+
+// Component state bits (ComponentState).
+using TComponentState = uint32_t;
+inline constexpr TComponentState csLoading = 1u << 0;     // being built from stored values
+inline constexpr TComponentState csReading = 1u << 1;     // its properties are being read
+inline constexpr TComponentState csWriting = 1u << 2;
+inline constexpr TComponentState csDestroying = 1u << 3;  // being freed: no repaint, no realign
+
+// A component frees the components it owns when it is freed (last inserted first). Components
+// that hold a borrowed pointer to another component ask it for a free notification and clear
+// the pointer in Notification(Other, opRemove). Interface thread only.
 class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* Owner);
@@ -117,13 +128,42 @@ class TComponent : public TPersistent {
   int32_t ComponentCount() const { return static_cast<int32_t>(Components_.size()); }
   TComponent* Components(int32_t Index) const { return Components_.at(Index); }
   std::string Name;
+  intptr_t Tag = 0;
 
+  // Inserting tells the new owner (and through it every component it owns) opInsert; removing
+  // tells opRemove before the component leaves the list.
   void InsertComponent(TComponent* Component);
   void RemoveComponent(TComponent* Component);
+  // The owned component of that name (case-insensitive), or nullptr.
+  TComponent* FindComponent(const std::string& ComponentName) const;
+  // Frees every owned component now, last inserted first.
+  void DestroyComponents();
+
+  TComponentState ComponentState() const { return State_; }
+  // Marks this component and everything it owns as being freed.
+  void Destroying();
+  // Loading: SetLoading(true) before stored values are applied; Loaded() ends it.
+  void SetLoading(bool On);
+  void SetReading(bool On);
+  // Called once the stored values are in place; clears csLoading.
+  virtual void Loaded();
+
+  // Both components will be told (Notification opRemove) when the other one is freed.
+  void FreeNotification(TComponent* Component);
+  void RemoveFreeNotification(TComponent* Component);
+
+  // Tells about a component being inserted into or removed from the owner's list, or freed.
+  // The base forgets a free notification on opRemove and passes the news to every owned
+  // component.
+  virtual void Notification(TComponent* Component, TOperation Operation);
 
  private:
+  void ForgetFreeNotification(TComponent* Component);
+
   TComponent* Owner_ = nullptr;
   std::vector<TComponent*> Components_;
+  std::vector<TComponent*> FreeNotifies_;
+  TComponentState State_ = 0;
 };
 
 // ---- streams ------------------------------------------------------------------------------------

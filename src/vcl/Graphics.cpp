@@ -163,4 +163,62 @@ void TCanvas::StretchDraw(const TRect& Rect, TGraphic* Graphic) {
   Changed();
 }
 
+// ---- TFont --------------------------------------------------------------------------------------
+
+int32_t MulDivRound(int32_t A, int32_t B, int32_t C) {
+  if (C == 0) return -1;
+  const int64_t Product = static_cast<int64_t>(A) * B;
+  const int64_t Half = (C < 0 ? -static_cast<int64_t>(C) : C) / 2;
+  const bool Negative = (Product < 0) != (C < 0);
+  const int64_t Magnitude = ((Product < 0 ? -Product : Product) + Half) / (C < 0 ? -static_cast<int64_t>(C) : C);
+  return static_cast<int32_t>(Negative ? -Magnitude : Magnitude);
+}
+
+void TFont::Assign(TPersistent* Source) {
+  auto* Other = dynamic_cast<TFont*>(Source);
+  if (!Other) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  if (Other == this) return;
+  Name_ = Other->Name_;
+  Height_ = Other->Height_;
+  Color_ = Other->Color_;
+  Style_ = Other->Style_;
+  PixelsPerInch = Other->PixelsPerInch;
+  Changed();
+}
+
+void TFont::SetName(const std::string& Value) {
+  if (Value == Name_) return;
+  Name_ = Value;
+  Changed();
+}
+
+void TFont::SetHeight(int32_t Value) {
+  if (Value == Height_) return;
+  Height_ = Value;
+  Changed();
+}
+
+int32_t TFont::Size() const { return -MulDivRound(Height_, 72, PixelsPerInch); }
+
+void TFont::SetSize(int32_t Points) { SetHeight(-MulDivRound(Points, PixelsPerInch, 72)); }
+
+void TFont::SetColor(TColor Value) {
+  if (Value == Color_) return;
+  Color_ = Value;
+  Changed();
+}
+
+void TFont::SetStyle(TFontStyles Value) {
+  if (Value == Style_) return;
+  Style_ = Value;
+  Changed();
+}
+
+void TFont::Changed() {
+  if (OnChange) OnChange(this);
+}
+
 }  // namespace vcl

@@ -154,6 +154,47 @@ class TCanvas : public TPersistent {
   TDCHandle Handle_ = nullptr;
 };
 
+// Font styles.
+using TFontStyles = uint32_t;
+inline constexpr TFontStyles fsBold = 1u << 0;
+inline constexpr TFontStyles fsItalic = 1u << 1;
+inline constexpr TFontStyles fsUnderline = 1u << 2;
+inline constexpr TFontStyles fsStrikeOut = 1u << 3;
+
+// The framework's font description: face name, height in pixels (negative: character height
+// without the internal leading), colour $00BBGGRR and style. Size is in points at PixelsPerInch
+// (96 unless set): Size = -Height * 72 / PixelsPerInch, rounded. Every change fires OnChange.
+class TFont : public TPersistent {
+ public:
+  const char* ClassName() const override { return "TFont"; }
+  void Assign(TPersistent* Source) override;
+
+  const std::string& Name() const { return Name_; }
+  void SetName(const std::string& Value);
+  int32_t Height() const { return Height_; }
+  void SetHeight(int32_t Value);
+  int32_t Size() const;
+  void SetSize(int32_t Points);
+  TColor Color() const { return Color_; }
+  void SetColor(TColor Value);
+  TFontStyles Style() const { return Style_; }
+  void SetStyle(TFontStyles Value);
+  int32_t PixelsPerInch = 96;
+
+  TNotifyEvent OnChange;
+
+ private:
+  void Changed();
+  std::string Name_ = "Tahoma";
+  int32_t Height_ = -11;
+  TColor Color_ = 0;  // black
+  TFontStyles Style_ = 0;
+};
+
+// A * B / C rounded to the nearest integer (halves away from zero), computed in 64 bits;
+// C = 0 gives -1 as the platform's MulDiv does.
+int32_t MulDivRound(int32_t A, int32_t B, int32_t C);
+
 #ifdef _WIN32
 // The platform bitmap: an HBITMAP (a DIB section or a device bitmap) with its description.
 // Assign from any graphic draws it into a new 24-bit section; Draw copies it to a canvas.

@@ -1,0 +1,763 @@
+#include "QuickControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DIBmp.h"
+#include "ControlsPlatform.h"
+#include "QuickControlsPlatform.h"
+#include "QuickDispMetrics.h"
+#include "QuickFont.h"
+
+using vcl::TControl;
+using vcl::TMessage;
+using vcl::TRect;
+
+namespace {
+
+constexpr uint32_t WM_DROPFILES_ = 0x0233;
+constexpr uint32_t WM_TOUCHHITTESTING_ = 0x024D;
+
+TTouchHitTester TouchHitTester = nullptr;
+
+TControl* RightClicked = nullptr;  // the windowless control of the last right press
+TControl* CaptureHolder = nullptr;  // the control given the capture through SetQuickCapture
+
+// Borrowed references die with their control.
+void ForgetFreedControl(TControl* Control) {
+  if (RightClicked == Control) RightClicked = nullptr;
+  if (CaptureHolder == Control) CaptureHolder = nullptr;
+}
+
+void WatchFreedControls() {
+  static const bool Registered = (vcl::AddControlFreedHandler(&ForgetFreedControl), true);
+  (void)Registered;
+}
+
+// Pen and touch mark their mouse messages with this signature in the extra information.
+bool MessageFromTouch(uint32_t ExtraInfo) { return (ExtraInfo & 0xFFFFFF00u) == 0xFF515700u && (ExtraInfo & 0x80u); }
+
+// A windowed child of another kind, for the list build: only its place and visibility count.
+class TForeignWindowNode : public TPaintNode {
+ public:
+  vcl::TWinControl* Control = nullptr;
+  TPaintNode* PaintParent() const override { return nullptr; }
+  bool PaintDestroying() const override { return false; }
+  bool PaintVisible() const override { return Control->Visible(); }
+  bool PaintWindowed() const override { return true; }
+  bool PaintHandleAllocated() const override { return Control->HandleAllocated(); }
+  bool PaintQuick() const override { return false; }
+  uint32_t PaintOptionsWord() const override { return 0; }
+  int32_t PaintAlphaValue() const override { return 256; }
+  TRect PaintBoundsRect() const override { return Control->BoundsRect(); }
+  TRect RectOutside() const override { return TRect{0, 0, Control->Width(), Control->Height()}; }
+  TRect RectOpacity() const override { return TRect{}; }
+  int32_t WindowedChildCount() const override { return 0; }
+  TPaintNode* WindowedChild(int32_t) const override { return nullptr; }
+  int32_t GraphicChildCount() const override { return 0; }
+  TPaintNode* GraphicChild(int32_t) const override { return nullptr; }
+  TQuickPaintList* OwnPaintList() override { return nullptr; }
+  void PaintFace(TDIB&, bool) override {}
+  void InvalidateWindowArea(const TQuickRegion&) override {}
+};
+
+TRect OwnRect(const TControl& C) { return TRect{0, 0, C.Width(), C.Height()}; }
+
+}  // namespace
+
+// ---- canvas ----------------------------------------------------------------------------------------
+
+TQuickControlCanvasEx::TQuickControlCanvasEx(TControl* Control, uint32_t Options)
+    : vcl::TControlCanvas(Control), PaintOptions(Options), DispMetrics(UnscaledMetrics) {}
+
+TQuickPaintList* TQuickControlCanvasEx::PaintList() {
+  if (!PaintList_) PaintList_ = std::make_unique<TQuickPaintList>();
+  return PaintList_.get();
+}
+
+// ---- operations ----------------------------------------------------------------------------------
+
+TPaintNode* QuickNodeOf(TControl* Control) {
+  if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control)) return G;
+  if (auto* W = dynamic_cast<TQuickWinControl*>(Control)) return W;
+  return nullptr;
+}
+
+void InvalidateOutside(TControl* Control) {
+  TPaintNode* Node = QuickNodeOf(Control);
+  if (!Node || (Control->ComponentState() & vcl::csDestroying)) return;
+  int32_t X = 0, Y = 0;
+  TPaintNode* Root = FindPaintRoot(Node, X, Y);
+  if (Root == Node && !Node->PaintWindowed()) {
+    Control->InvalidateControl(Control->Visible(), false);
+    return;
+  }
+  TQuickRegion Area(vcl::OffsetRect(Node->RectOutside(), X, Y));
+  if (Root != Node || Node->PaintWindowed()) Root->InvalidateWindowArea(Area);
+}
+
+void SetPaintAlpha(TControl* Control, int32_t Alpha) {
+  int32_t* Field = nullptr;
+  if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control)) Field = &G->PaintAlpha;
+  if (auto* W = dynamic_cast<TQuickWinControl*>(Control)) Field = &W->PaintAlpha;
+  if (!Field || *Field == Alpha) return;
+  const int32_t Old = *Field;
+  *Field = Alpha;
+  const bool Occludes = (Control->ControlStyle & (vcl::csOpaque | vcl::csAcceptsControls)) != 0;
+  if (Occludes && PaintAlphaChangesOcclusion(Old, Alpha)) InvalidatePaintList(QuickNodeOf(Control->Parent()));
+  InvalidateOutside(Control);
+}
+
+void SetPaintHost(TQuickWinControl* Window, bool On) {
+  if (!Window) return;
+  InvalidatePaintList(Window);
+  const uint32_t Options = Window->PaintOptions();
+  Window->SetPaintOptions(On ? (Options | poPaintHost | poBuffered) : (Options & ~poPaintHost));
+  InvalidatePaintList(Window);
+}
+
+bool IsShownOnScreen(TControl* Control) {
+  if (!Control || (Control->ComponentState() & vcl::csReading)) return false;
+  vcl::TWinControl* Parent = Control->Parent();
+  return Parent && Control->Visible() && Parent->HandleAllocated() && Parent->Showing();
+}
+
+void SetQuickCapture(TControl* Control) {
+  WatchFreedControls();
+  CaptureHolder = Control;
+  vcl::SetCaptureControl(Control);
+}
+
+void ReleaseQuickCapture(TControl* Control) {
+  if (!Control || Control != CaptureHolder) return;
+  CaptureHolder = nullptr;
+  if (vcl::GetCaptureControl() == Control) vcl::SetCaptureControl(nullptr);
+}
+
+TControl* QuickCaptureHolder() { return CaptureHolder; }
+TControl* LastRightClickedControl() { return RightClicked; }
+
+void SetDispMetrics(TControl* Control, TDispMetrics* Metrics) {
+  if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control)) G->QuickCanvas().DispMetrics = Metrics;
+  auto* W = dynamic_cast<vcl::TWinControl*>(Control);
+  if (!W) return;
+  if (auto* Q = dynamic_cast<TQuickWinControl*>(W)) Q->QuickCanvas().DispMetrics = Metrics;
+  for (int32_t I = 0; I < W->ControlCount(); ++I) SetDispMetrics(W->Controls(I), Metrics);
+}
+
+namespace {
+
+// A control tree as the display metrics unit walks it.
+class TControlMetricsTarget : public TMetricsTarget {
+ public:
+  explicit TControlMetricsTarget(TControl* Control) : Control_(Control) {}
+  TDispMetrics* Metrics() const override {
+    if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control_)) return G->QuickCanvas().DispMetrics;
+    if (auto* W = dynamic_cast<TQuickWinControl*>(Control_)) return W->QuickCanvas().DispMetrics;
+    return nullptr;
+  }
+  void SetMetrics(TDispMetrics* Metrics) override {
+    if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control_)) G->QuickCanvas().DispMetrics = Metrics;
+    if (auto* W = dynamic_cast<TQuickWinControl*>(Control_)) W->QuickCanvas().DispMetrics = Metrics;
+  }
+  int32_t ChildCount() const override {
+    auto* W = dynamic_cast<vcl::TWinControl*>(Control_);
+    return W ? W->ControlCount() : 0;
+  }
+  TMetricsTarget* Child(int32_t Index) const override {
+    auto* W = static_cast<vcl::TWinControl*>(Control_);
+    Children_.resize(static_cast<size_t>(W->ControlCount()));
+    auto& Slot = Children_[static_cast<size_t>(Index)];
+    if (!Slot) Slot = std::make_unique<TControlMetricsTarget>(W->Controls(Index));
+    return Slot.get();
+  }
+  void SuspendPainting() override { LockPaintList(dynamic_cast<vcl::TWinControl*>(Control_)); }
+  void ResumePainting() override { UnlockPaintList(dynamic_cast<vcl::TWinControl*>(Control_)); }
+  void ScaleBy(int32_t M, int32_t D) override { Control_->ScaleBy(M, D); }
+
+ private:
+  TControl* Control_;
+  mutable std::vector<std::unique_ptr<TControlMetricsTarget>> Children_;
+};
+
+TQuickPaintList* RootListOf(vcl::TWinControl* Window) {
+  TPaintNode* Node = QuickNodeOf(Window);
+  if (!Node) return nullptr;
+  int32_t X = 0, Y = 0;
+  TPaintNode* Root = FindPaintRoot(Node, X, Y);
+  return Root->PaintQuick() ? Root->OwnPaintList() : nullptr;
+}
+
+}  // namespace
+
+void ApplyDisplayMetrics(vcl::TWinControl* Form) {
+  // Only a tree that does not carry the main metrics yet is scaled: a second call must not grow
+  // the form again.
+  if (!Form || !MainMetrics) return;
+  TControlMetricsTarget Target(Form);
+  if (Target.Metrics() == MainMetrics) return;
+  AssignMetrics(Target, MainMetrics);
+  if (MainMetrics->PPI == 96) return;
+  LockPaintList(Form);
+  try {
+    Form->ScaleBy(MainMetrics->PPI, 96);
+  } catch (...) {
+    UnlockPaintList(Form);
+    throw;
+  }
+  UnlockPaintList(Form);
+}
+
+void LockPaintList(vcl::TWinControl* Window) {
+  if (!Window) return;
+  if (TQuickPaintList* List = RootListOf(Window)) ++List->LockCount;
+  Window->DisableAlign();
+}
+
+void UnlockPaintList(vcl::TWinControl* Window) {
+  if (!Window) return;
+  Window->EnableAlign();
+  if (TQuickPaintList* List = RootListOf(Window)) {
+    if (List->LockCount > 0) --List->LockCount;
+    List->Valid = 0;
+  }
+}
+
+void ScrollQuickChildren(vcl::TWinControl* Window, int32_t DX, int32_t DY) {
+  if (!Window || (DX == 0 && DY == 0)) return;
+  LockPaintList(Window);
+  for (int32_t I = 0; I < Window->ControlCount(); ++I) {
+    TControl* Child = Window->Controls(I);
+    TPaintNode* Node = QuickNodeOf(Child);
+    if (Child->Align() != vcl::alNone || (Node && (Node->PaintOptionsWord() & poNoScroll))) continue;
+    Child->SetBounds(Child->Left() + DX, Child->Top() + DY, Child->Width(), Child->Height());
+  }
+  UnlockPaintList(Window);
+  Window->Realign();
+  InvalidatePaintList(QuickNodeOf(Window));
+}
+
+bool ForwardMouseWheel(vcl::TWinControl* Window, TMessage& Msg, bool Perform) {
+  if (!Window) return false;
+  const vcl::TPoint Screen{vcl::LParamX(Msg.LParam), vcl::LParamY(Msg.LParam)};
+  vcl::TWinControl* Under = vcl::FindControl(quickplatform::WindowAtScreenPoint(Screen));
+  if (!Under) return false;
+  TControl* Target = Under->ControlAtPos(Under->ScreenToClient(Screen), false, true, true);
+  if (!Target) Target = Under;
+  if (Target == Window) return false;
+  if (Perform) {
+    Msg.Result = Target->Perform(vcl::CM_MOUSEWHEEL, Msg.WParam, Msg.LParam);
+    return true;
+  }
+  const auto Shift = static_cast<vcl::TShiftState>(Msg.WParam & 0xFFFF);
+  const int32_t Delta = static_cast<int16_t>((Msg.WParam >> 16) & 0xFFFF);
+  if (Target->DoMouseWheel(Shift, Delta, Screen)) Msg.Result = 1;
+  return true;
+}
+
+bool ScaleQuickFont(TQuickFont& Font, int32_t M, int32_t D) {
+  if (D == 0) return false;
+  const float Scaled = std::clamp(std::fabs(static_cast<float>(M) * Font.Size() / static_cast<float>(D)), 1.0f, 1000.0f);
+  if (Scaled == Font.Size()) return false;
+  Font.SetSize(Scaled);
+  return true;
+}
+
+namespace {
+
+// The parent's own font, when the parent is a quick window that has one.
+TQuickFont* ParentQuickFont(TControl& Control) {
+  auto* Parent = dynamic_cast<TQuickWinControl*>(Control.Parent());
+  return Parent && Parent->HasQuickFont() ? &Parent->QuickFont() : nullptr;
+}
+
+}  // namespace
+
+bool IsForeignTouchMouse(TControl* Control, vcl::TShiftState Shift) {
+  return Control && (Control->ControlStyle & vcl::csTouch) && (Shift & vcl::ssTouch) && !(Shift & vcl::ssCommand);
+}
+
+// ---- TQuickGraphicControl --------------------------------------------------------------------------
+
+TQuickGraphicControl::TQuickGraphicControl(vcl::TComponent* Owner) : vcl::TGraphicControl(Owner) {
+  WatchFreedControls();
+  ControlStyle |= vcl::csOpaque;
+  SetCanvas(std::make_unique<TQuickControlCanvasEx>(this, PaintOptions_));
+}
+
+TQuickGraphicControl::~TQuickGraphicControl() {
+  StopAllAnims(this);
+  ForgetPaintNode(*this);
+}
+
+TQuickFont& TQuickGraphicControl::QuickFont() {
+  if (!QuickFont_) {
+    QuickFont_ = std::make_unique<TQuickFont>();
+    QuickFont_->OnChange = vcl::TNotifyEvent::Bind<&TQuickGraphicControl::QuickFontChanged>(this);
+  }
+  return *QuickFont_;
+}
+
+void TQuickGraphicControl::SetQuickFont(const TQuickFont& Font) {
+  QuickFont().AssignAll(Font);
+  Invalidate();
+}
+
+void TQuickGraphicControl::QuickFontChanged(vcl::TObject*) {
+  if (!(ComponentState() & vcl::csReading) && !FollowingParentFont_) SetParentFont(false);
+  Perform(vcl::CM_FONTCHANGED);
+  Invalidate();
+}
+
+void TQuickGraphicControl::SetPaintOptions(uint32_t Options) {
+  if (Options == PaintOptions_) return;
+  PaintOptions_ = Options;
+  QuickCanvas().PaintOptions = Options;
+  if (Options & poTransparent) {
+    ControlStyle = (ControlStyle | vcl::csQuickTransparent) & ~vcl::csOpaque;
+  } else {
+    ControlStyle = (ControlStyle | vcl::csOpaque) & ~vcl::csQuickTransparent;
+  }
+  if (Options & poSolid) ControlStyle &= ~vcl::csNoStdEvents;
+  else ControlStyle |= vcl::csNoStdEvents;
+  UpdateHotRect();
+  InvalidatePaintList(QuickNodeOf(Parent()));
+  InvalidateOutside(this);
+}
+
+TRect TQuickGraphicControl::GetRect_Opacity() const {
+  return (ControlStyle & vcl::csOpaque) && PaintAlpha >= 256 ? OwnRect(*this) : TRect{};
+}
+
+TRect TQuickGraphicControl::GetRect_Outside() const { return OwnRect(*this); }
+
+void TQuickGraphicControl::UpdateHotRect() {
+  auto& M = const_cast<TQuickGraphicControl*>(this)->Margins();
+  HotRect_ = ComputeHotRect(Width(), Height(), TControlMargins{M.Left(), M.Top(), M.Right(), M.Bottom()},
+                            (PaintOptions_ & poHotMargins) != 0);
+}
+
+void TQuickGraphicControl::SetShowDisabled(bool Value) {
+  switch (StartShowDisabledFade(Fade_, Value, IsShownOnScreen(this))) {
+    case TFadeStart::None: return;
+    case TFadeStart::Jumped:
+      StopAnim(&StepShowDisabled, this);
+      SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
+      return;
+    case TFadeStart::Animate:
+      StartAnim(true, &StepShowDisabled, this);
+      return;
+  }
+}
+
+void TQuickGraphicControl::AnimateShowDisabled() {
+  const bool Running = StepShowDisabledFade(Fade_, AnimInterval());
+  SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
+  if (!Running) StopAnim(&StepShowDisabled, this);
+}
+
+void FC_API TQuickGraphicControl::StepShowDisabled(void* Self) {
+  static_cast<TQuickGraphicControl*>(Self)->AnimateShowDisabled();
+}
+
+void TQuickGraphicControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case vcl::CM_HITTEST:
+      Message.Result = QuickHitTestResult(PaintOptions_);
+      return;
+    case vcl::CM_DESIGNHITTEST:
+      Message.Result = QuickDesignHitResult(PaintOptions_, vcl::LParamY(Message.LParam), Height());
+      return;
+    case vcl::wm::RButtonDown:
+      if (!((ControlStyle & vcl::csTouch) && MessageFromTouch(vcl::platform::MessageExtraInfo()))) {
+        WatchFreedControls();
+        RightClicked = this;
+      }
+      break;
+    case vcl::wm::ContextMenu:
+      // Only the control that took the right press opens a menu: a menu key or a stray message
+      // for another control shows nothing.
+      if (RightClicked != this) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case vcl::wm::WindowPosChanged:
+      vcl::TGraphicControl::Dispatch(Message);
+      UpdateHotRect();
+      return;
+    case vcl::CM_PARENTFONTCHANGED:
+      vcl::TGraphicControl::Dispatch(Message);
+      if (ParentFont() && !(ComponentState() & vcl::csLoading))
+        if (TQuickFont* Font = ParentQuickFont(*this)) {
+          // Taking the parent's font is no change of the own font: ParentFont stays on.
+          FollowingParentFont_ = true;
+          QuickFont().AssignAll(*Font);
+          FollowingParentFont_ = false;
+        }
+      return;
+    case vcl::wm::Paint:
+      // Outside a paint list: LParam may carry the bitmap to paint into (origin at this control),
+      // WParam the device context of the parent's paint.
+      if (PaintDestroying()) return;
+      if (auto* Target = reinterpret_cast<TDIB*>(Message.LParam)) {
+        PaintFace(*Target, false);
+        return;
+      }
+      if (Message.WParam && (PaintOptions_ & poBuffered)) {
+        PaintBufferedToDC(reinterpret_cast<void*>(Message.WParam));
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  vcl::TGraphicControl::Dispatch(Message);
+}
+
+void TQuickGraphicControl::PaintBufferedToDC(void* DC) {
+  TRect Box;
+  if (!quickplatform::ClipBoxOf(DC, Box) || !vcl::IntersectRect(Box, Box, OwnRect(*this))) return;
+  TDIB* Scratch = AcquireTempDIB(Box.Width(), Box.Height(), true);
+  Scratch->MoveOrigin(-Box.Left, -Box.Top, 1);  // this control's coordinates map to the bitmap
+  Scratch->SetClipRect(Box, 1);
+  TPaintNode* ParentNode = PaintParent();
+  if ((PaintOptions_ & poTransparent) && ParentNode) {
+    Scratch->MoveOrigin(-Left(), -Top(), 1);
+    ParentNode->PaintFace(*Scratch, false);
+    Scratch->MoveOrigin(Left(), Top(), 1);
+  }
+  PaintFace(*Scratch, false);
+  Scratch->DrawToDC(DC, Box.Left, Box.Top, Box);
+  ReleaseTempDIB(Scratch);
+}
+
+void TQuickGraphicControl::Invalidate() {
+  TPaintNode* ParentNode = PaintParent();
+  if (!ParentNode || (ComponentState() & vcl::csDestroying)) {
+    vcl::TGraphicControl::Invalidate();
+    return;
+  }
+  InvalidateQuickRect(*ParentNode, *this, vcl::OffsetRect(GetRect_Outside(), Left(), Top()));
+}
+
+void TQuickGraphicControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
+  InvalidateOutside(this);
+  vcl::TGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  InvalidatePaintList(PaintParent());
+  InvalidateOutside(this);
+}
+
+void TQuickGraphicControl::ChangeScale(int32_t M, int32_t D) {
+  const int32_t OldWidth = Width(), OldHeight = Height();
+  const TRect OldHot = HotRect_;
+  if (QuickFont_ && !ParentFont()) ScaleQuickFont(*QuickFont_, M, D);
+  vcl::TGraphicControl::ChangeScale(M, D);
+  HotRect_ = ScaleHotRect(OldHot, OldWidth, OldHeight, Width(), Height(), M, D);
+}
+
+void TQuickGraphicControl::SetZOrder(bool TopMost) {
+  vcl::TGraphicControl::SetZOrder(TopMost);
+  InvalidatePaintList(PaintParent());
+  InvalidateOutside(this);
+}
+
+TPaintNode* TQuickGraphicControl::PaintParent() const { return dynamic_cast<TQuickWinControl*>(Parent()); }
+
+bool TQuickGraphicControl::PaintDestroying() const { return (ComponentState() & vcl::csDestroying) != 0; }
+
+void TQuickGraphicControl::PaintFace(TDIB& DIB, bool OverlayPass) {
+  TQuickControlCanvasEx& C = QuickCanvas();
+  C.DIB = &DIB;
+  C.OverlayPass = OverlayPass;
+  try {
+    Paint();
+  } catch (...) {
+    C.DIB = nullptr;
+    C.OverlayPass = false;
+    throw;
+  }
+  C.DIB = nullptr;
+  C.OverlayPass = false;
+}
+
+// ---- TQuickWinControl ------------------------------------------------------------------------------
+
+TQuickWinControl::TQuickWinControl(vcl::TComponent* Owner)
+    : vcl::TWinControl(Owner), Canvas_(std::make_unique<TQuickControlCanvasEx>(this, poSolid)),
+      Foreign_(std::make_unique<TForeignWindowNode>()) {
+  WatchFreedControls();
+  ControlStyle |= vcl::csOpaque;
+}
+
+TQuickWinControl::~TQuickWinControl() {
+  StopAllAnims(this);
+  ForgetPaintNode(*this);
+}
+
+TQuickFont& TQuickWinControl::QuickFont() {
+  if (!QuickFont_) {
+    QuickFont_ = std::make_unique<TQuickFont>();
+    QuickFont_->OnChange = vcl::TNotifyEvent::Bind<&TQuickWinControl::QuickFontChanged>(this);
+  }
+  return *QuickFont_;
+}
+
+void TQuickWinControl::SetQuickFont(const TQuickFont& Font) {
+  QuickFont().AssignAll(Font);
+  Invalidate();
+}
+
+void TQuickWinControl::QuickFontChanged(vcl::TObject*) {
+  if (!(ComponentState() & vcl::csReading) && !FollowingParentFont_) SetParentFont(false);
+  Perform(vcl::CM_FONTCHANGED);
+  Invalidate();
+}
+
+void TQuickWinControl::ChangeScale(int32_t M, int32_t D) {
+  if (QuickFont_ && !ParentFont()) ScaleQuickFont(*QuickFont_, M, D);
+  vcl::TWinControl::ChangeScale(M, D);
+}
+
+void TQuickWinControl::SetPaintOptions(uint32_t Options) {
+  if (Options == PaintOptions_) return;
+  const bool HostChanged = ((Options ^ PaintOptions_) & poPaintHost) != 0;
+  if (HostChanged) InvalidatePaintList(this);
+  PaintOptions_ = Options;
+  Canvas_->PaintOptions = Options;
+  if (Options & poTransparent) {
+    ControlStyle = (ControlStyle | vcl::csQuickTransparent) & ~vcl::csOpaque;
+  } else {
+    ControlStyle = (ControlStyle | vcl::csOpaque) & ~vcl::csQuickTransparent;
+  }
+  UpdateWindowStyle();
+  InvalidatePaintList(this);
+}
+
+void TQuickWinControl::UpdateWindowStyle() {
+  if (!HandleAllocated()) return;
+  // A paint host draws its children itself, over the whole window.
+  quickplatform::SetClipChildren(WindowHandle(), !(PaintOptions_ & poPaintHost));
+}
+
+TRect TQuickWinControl::GetRect_Opacity() const {
+  return (ControlStyle & vcl::csOpaque) && PaintAlpha >= 256 ? OwnRect(*this) : TRect{};
+}
+
+TRect TQuickWinControl::GetRect_Outside() const { return OwnRect(*this); }
+
+uint32_t TQuickWinControl::GetBackColor() const {
+  if (!Parent()) return 0xFF000000u;
+  const uint32_t C = Color();
+  return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+}
+
+void TQuickWinControl::CreateParams(vcl::TCreateParams& Params) {
+  vcl::TWinControl::CreateParams(Params);
+}
+
+void TQuickWinControl::CreateWnd() {
+  vcl::TWinControl::CreateWnd();
+  UpdateWindowStyle();
+}
+
+void TQuickWinControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case vcl::wm::EraseBkgnd:
+      if (!(PaintOptions_ & poEraseBackground)) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case vcl::wm::CaptureChanged:
+      // Losing the capture it was not given through SetQuickCapture ends a drag as a release
+      // outside.
+      if (CaptureHolder != this) MouseUp(vcl::mbLeft, 0, -1, -1);
+      break;
+    case vcl::CM_CONTROLCHANGE:
+      vcl::TWinControl::Dispatch(Message);
+      if (Message.LParam != 0) {
+        auto* Child = reinterpret_cast<TControl*>(Message.WParam);
+        SetDispMetrics(Child, Canvas_->DispMetrics);
+        Child->Invalidate();
+      }
+      InvalidatePaintList(this);
+      return;
+    case vcl::CM_PARENTFONTCHANGED:
+      vcl::TWinControl::Dispatch(Message);
+      if (ParentFont() && !(ComponentState() & vcl::csLoading))
+        if (TQuickFont* Font = ParentQuickFont(*this)) {
+          // Taking the parent's font is no change of the own font: ParentFont stays on.
+          FollowingParentFont_ = true;
+          QuickFont().AssignAll(*Font);
+          FollowingParentFont_ = false;
+        }
+      return;
+    case vcl::CM_VISIBLECHANGED:
+      vcl::TWinControl::Dispatch(Message);
+      InvalidatePaintList(this);
+      InvalidateOutside(this);
+      return;
+    default:
+      break;
+  }
+  vcl::TWinControl::Dispatch(Message);
+}
+
+void TQuickWinControl::Invalidate() {
+  TPaintNode* ParentNode = PaintParent();
+  if (ParentNode && !(PaintOptions_ & poPaintHost) && !(ComponentState() & vcl::csDestroying)) {
+    InvalidateQuickRect(*ParentNode, *this, BoundsRect());
+    return;
+  }
+  vcl::TWinControl::Invalidate();
+}
+
+void TQuickWinControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
+  if (PaintParent()) InvalidateOutside(this);
+  vcl::TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  InvalidatePaintList(this);
+  if (PaintParent() || (PaintOptions_ & poTransparent)) InvalidateOutside(this);
+}
+
+void TQuickWinControl::SetZOrder(bool TopMost) {
+  vcl::TWinControl::SetZOrder(TopMost);
+  InvalidatePaintList(this);
+  InvalidateOutside(this);
+}
+
+TPaintNode* TQuickWinControl::PaintParent() const { return dynamic_cast<TQuickWinControl*>(Parent()); }
+
+bool TQuickWinControl::PaintDestroying() const { return (ComponentState() & vcl::csDestroying) != 0; }
+
+TPaintNode* TQuickWinControl::WindowedChild(int32_t Index) const {
+  vcl::TWinControl* Child = WindowedChildren()[Index];
+  if (auto* Quick = dynamic_cast<TQuickWinControl*>(Child)) return Quick;
+  // Used at once by the build, which keeps no pointer to a child of another kind.
+  auto* Foreign = static_cast<TForeignWindowNode*>(Foreign_.get());
+  Foreign->Control = Child;
+  return Foreign;
+}
+
+TPaintNode* TQuickWinControl::GraphicChild(int32_t Index) const {
+  return dynamic_cast<TQuickGraphicControl*>(GraphicChildren()[Index]);
+}
+
+void TQuickWinControl::PaintFace(TDIB& DIB, bool OverlayPass) {
+  Canvas_->DIB = &DIB;
+  Canvas_->OverlayPass = OverlayPass;
+  try {
+    if (!(PaintOptions_ & poNoSelfPaint)) Paint();
+  } catch (...) {
+    Canvas_->DIB = nullptr;
+    Canvas_->OverlayPass = false;
+    throw;
+  }
+  Canvas_->DIB = nullptr;
+  Canvas_->OverlayPass = false;
+}
+
+void TQuickWinControl::InvalidateWindowArea(const TQuickRegion& Area) {
+  if (HandleAllocated()) quickplatform::InvalidateArea(WindowHandle(), Area);
+}
+
+// ---- TQuickCustomControl ---------------------------------------------------------------------------
+
+TQuickCustomControl::TQuickCustomControl(vcl::TComponent* Owner) : TQuickWinControl(Owner) {}
+
+TQuickCustomControl::~TQuickCustomControl() { StopAllAnims(this); }
+
+void TQuickCustomControl::SetShowDisabled(bool Value) {
+  switch (StartShowDisabledFade(Fade_, Value, IsShownOnScreen(this))) {
+    case TFadeStart::None: return;
+    case TFadeStart::Jumped:
+      StopAnim(&StepShowDisabled, this);
+      SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
+      return;
+    case TFadeStart::Animate:
+      StartAnim(true, &StepShowDisabled, this);
+      return;
+  }
+}
+
+void TQuickCustomControl::AnimateShowDisabled() {
+  const bool Running = StepShowDisabledFade(Fade_, AnimInterval());
+  SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
+  if (!Running) StopAnim(&StepShowDisabled, this);
+}
+
+void FC_API TQuickCustomControl::StepShowDisabled(void* Self) {
+  static_cast<TQuickCustomControl*>(Self)->AnimateShowDisabled();
+}
+
+void TQuickCustomControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case vcl::wm::Paint: {
+      if (!HandleAllocated()) return;
+      int32_t X = 0, Y = 0;
+      if (FindPaintRoot(this, X, Y) != this) quickplatform::ValidateWindow(WindowHandle());
+      else quickplatform::PaintRootWindow(*this, WindowHandle());
+      return;
+    }
+    case vcl::wm::NCHitTest:
+      Message.Result = QuickNCHitTestResult(PaintOptions());
+      return;
+    case WM_TOUCHHITTESTING_:
+      if (TouchHitTester) {
+        Message.Result = TouchHitTester(Message.LParam, TouchHitCandidates(*this));
+        return;
+      }
+      break;
+    default:
+      TQuickWinControl::Dispatch(Message);
+  }
+}
+
+// ---- touch hit testing ---------------------------------------------------------------------------
+
+void SetTouchHitTester(TTouchHitTester Tester) { TouchHitTester = Tester; }
+
+std::vector<TRect> TouchHitCandidates(TQuickCustomControl& Control) {
+  std::vector<TRect> Candidates;
+  constexpr uint32_t Wanted = poSolid | poTouchTarget;
+  auto ToScreen = [&](TControl& C, const TRect& R) {
+    const vcl::TPoint TopLeft = C.ClientToScreen({R.Left, R.Top});
+    return TRect{TopLeft.X, TopLeft.Y, TopLeft.X + R.Width(), TopLeft.Y + R.Height()};
+  };
+  if ((Control.PaintOptions() & Wanted) == Wanted) Candidates.push_back(ToScreen(Control, Control.GetClientRect()));
+  for (TControl* Child : Control.GraphicChildren()) {
+    auto* Quick = dynamic_cast<TQuickGraphicControl*>(Child);
+    if (!Quick || (Quick->PaintOptions() & Wanted) != Wanted || !Quick->Visible() || !Quick->Enabled()) continue;
+    Candidates.push_back(ToScreen(*Quick, Quick->GetClientRect()));
+  }
+  return Candidates;
+}
+
+// ---- TExtraQuickCustomControl ----------------------------------------------------------------------
+
+void TExtraQuickCustomControl::SetOnDropFiles(const TDropFilesEvent& Event) {
+  OnDropFiles_ = Event;
+  if (HandleAllocated()) quickplatform::AcceptDroppedFiles(WindowHandle(), static_cast<bool>(OnDropFiles_));
+}
+
+void TExtraQuickCustomControl::CreateWnd() {
+  TQuickCustomControl::CreateWnd();
+  if (OnDropFiles_) quickplatform::AcceptDroppedFiles(WindowHandle(), true);
+}
+
+void TExtraQuickCustomControl::Dispatch(TMessage& Message) {
+  if (Message.Msg != WM_DROPFILES_) {
+    TQuickCustomControl::Dispatch(Message);
+    return;
+  }
+  if (OnDropFiles_) {
+    vcl::TPoint Point;
+    const std::vector<std::string> Files = quickplatform::DroppedFiles(Message.WParam, Point);
+    if (!Files.empty()) OnDropFiles_(this, Files, Point);
+  }
+  quickplatform::FinishDrop(Message.WParam);
+  Message.Result = 0;
+  TQuickCustomControl::Dispatch(Message);
+}

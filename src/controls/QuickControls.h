@@ -1,0 +1,258 @@
+// The two bases of every toolkit control: TQuickGraphicControl (windowless: knobs, buttons,
+// labels, meters) and TQuickWinControl (windowed), with TQuickCustomControl and
+// TExtraQuickCustomControl adding an own paint of the window, the hit answer of the window and file
+// dropping. A windowed control marked as paint host (poPaintHost) composes its whole subtree into
+// one bitmap through its paint list (QuickPaintList.h); every quick control is a TPaintNode of it.
+//
+// Interface thread only. A control owns its canvas (a TQuickControlCanvasEx, which owns the paint
+// list); it borrows its display metrics. Freeing a control drops it from its parent's paint list,
+// unregisters its animations and clears the remembered right-clicked control and the quick
+// capture holder when they are this control. Handlers run from Paint may invalidate or free other
+// controls: the paint walk holds the list's lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "QuickAnim.h"
+#include "QuickControlRules.h"
+#include "QuickPaintList.h"
+
+class TDIB;
+class TDispMetrics;
+class TQuickFont;
+
+// The canvas of a quick control: while a paint is under way it carries the bitmap painted into.
+class TQuickControlCanvasEx : public vcl::TControlCanvas {
+ public:
+  TQuickControlCanvasEx(vcl::TControl* Control, uint32_t PaintOptions);
+  const char* ClassName() const override { return "TQuickControlCanvasEx"; }
+  TDIB* DIB = nullptr;                     // borrowed, during a paint only
+  uint32_t PaintOptions = 0;               // copy of the control's word
+  TDispMetrics* DispMetrics = nullptr;     // borrowed; the process-wide main metrics at creation
+  bool OverlayPass = false;                // while the owner paints its overlay item
+  TQuickPaintList* PaintList();            // created on first use
+  bool HasPaintList() const { return PaintList_ != nullptr; }
+
+ private:
+  std::unique_ptr<TQuickPaintList> PaintList_;
+};
+
+class TQuickWinControl;
+
+class TQuickGraphicControl : public vcl::TGraphicControl, public TPaintNode {
+ public:
+  explicit TQuickGraphicControl(vcl::TComponent* Owner);
+  ~TQuickGraphicControl() override;
+  const char* ClassName() const override { return "TQuickGraphicControl"; }
+
+  TQuickControlCanvasEx& QuickCanvas() const { return static_cast<TQuickControlCanvasEx&>(*Canvas()); }
+  uint32_t PaintOptions() const { return PaintOptions_; }
+  void SetPaintOptions(uint32_t Options);
+  int32_t PaintAlpha = 256;  // set through SetPaintAlpha
+  // What this control covers completely / may paint into, in its own coordinates.
+  virtual vcl::TRect GetRect_Opacity() const;
+  virtual vcl::TRect GetRect_Outside() const;
+
+  const vcl::TRect& HotRect() const { return HotRect_; }
+  virtual void UpdateHotRect();
+  vcl::TRect GetClientRect() const override { return HotRect_; }
+
+  // The own font, created on first use; SetQuickFont copies Font into it and repaints. A change of
+  // the own font ends ParentFont (unless the control is being read).
+  TQuickFont& QuickFont();
+  bool HasQuickFont() const { return QuickFont_ != nullptr; }
+  virtual void SetQuickFont(const TQuickFont& Font);
+
+  bool ShowDisabled() const { return Fade_.ShowDisabled; }
+  void SetShowDisabled(bool Value);
+  float ShowDisabledLevel() const { return Fade_.Level; }
+  // One step of the fade (a timer tick).
+  virtual void AnimateShowDisabled();
+
+  void Dispatch(vcl::TMessage& Message) override;
+  void Invalidate() override;
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
+  void ChangeScale(int32_t M, int32_t D) override;
+  void SetZOrder(bool TopMost) override;
+
+  // ---- TPaintNode
+  TPaintNode* PaintParent() const override;
+  bool PaintDestroying() const override;
+  bool PaintVisible() const override { return Visible(); }
+  bool PaintWindowed() const override { return false; }
+  bool PaintHandleAllocated() const override { return false; }
+  bool PaintQuick() const override { return true; }
+  uint32_t PaintOptionsWord() const override { return PaintOptions_; }
+  int32_t PaintAlphaValue() const override { return PaintAlpha; }
+  vcl::TRect PaintBoundsRect() const override { return BoundsRect(); }
+  vcl::TRect RectOutside() const override { return GetRect_Outside(); }
+  vcl::TRect RectOpacity() const override { return GetRect_Opacity(); }
+  int32_t WindowedChildCount() const override { return 0; }
+  TPaintNode* WindowedChild(int32_t) const override { return nullptr; }
+  int32_t GraphicChildCount() const override { return 0; }
+  TPaintNode* GraphicChild(int32_t) const override { return nullptr; }
+  TQuickPaintList* OwnPaintList() override { return nullptr; }
+  void PaintFace(TDIB& DIB, bool OverlayPass) override;
+  void InvalidateWindowArea(const TQuickRegion&) override {}
+
+ protected:
+  void Paint() override {}
+
+ private:
+  static void FC_API StepShowDisabled(void* Self);
+  // WM_PAINT with a device context and poBuffered: through a scratch bitmap of the clip box, with
+  // the parent's face under a transparent control.
+  void PaintBufferedToDC(void* DC);
+  void QuickFontChanged(vcl::TObject* Sender);
+  uint32_t PaintOptions_ = poSolid | poTouchTarget;
+  std::unique_ptr<TQuickFont> QuickFont_;
+  bool FollowingParentFont_ = false;
+  vcl::TRect HotRect_;
+  TShowDisabledFade Fade_;
+};
+
+class TQuickWinControl : public vcl::TWinControl, public TPaintNode {
+ public:
+  explicit TQuickWinControl(vcl::TComponent* Owner);
+  ~TQuickWinControl() override;
+  const char* ClassName() const override { return "TQuickWinControl"; }
+
+  TQuickControlCanvasEx& QuickCanvas() const { return *Canvas_; }
+  uint32_t PaintOptions() const { return PaintOptions_; }
+  virtual void SetPaintOptions(uint32_t Options);
+  virtual void UpdateWindowStyle();
+  TQuickFont& QuickFont();
+  bool HasQuickFont() const { return QuickFont_ != nullptr; }
+  virtual void SetQuickFont(const TQuickFont& Font);
+  void ChangeScale(int32_t M, int32_t D) override;
+  int32_t PaintAlpha = 256;
+  virtual vcl::TRect GetRect_Opacity() const;
+  virtual vcl::TRect GetRect_Outside() const;
+  // The colour children under this control paint on; 0xFF000000 without a parent.
+  virtual uint32_t GetBackColor() const;
+
+  void Dispatch(vcl::TMessage& Message) override;
+  void Invalidate() override;
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
+  void SetZOrder(bool TopMost) override;
+
+  // ---- TPaintNode
+  TPaintNode* PaintParent() const override;
+  bool PaintDestroying() const override;
+  bool PaintVisible() const override { return Visible(); }
+  bool PaintWindowed() const override { return true; }
+  bool PaintHandleAllocated() const override { return HandleAllocated(); }
+  bool PaintQuick() const override { return true; }
+  uint32_t PaintOptionsWord() const override { return PaintOptions_; }
+  int32_t PaintAlphaValue() const override { return PaintAlpha; }
+  vcl::TRect PaintBoundsRect() const override { return BoundsRect(); }
+  vcl::TRect RectOutside() const override { return GetRect_Outside(); }
+  vcl::TRect RectOpacity() const override { return GetRect_Opacity(); }
+  int32_t WindowedChildCount() const override { return static_cast<int32_t>(WindowedChildren().size()); }
+  TPaintNode* WindowedChild(int32_t Index) const override;
+  int32_t GraphicChildCount() const override { return static_cast<int32_t>(GraphicChildren().size()); }
+  TPaintNode* GraphicChild(int32_t Index) const override;
+  TQuickPaintList* OwnPaintList() override { return Canvas_->PaintList(); }
+  void PaintFace(TDIB& DIB, bool OverlayPass) override;
+  void InvalidateWindowArea(const TQuickRegion& Area) override;
+
+ protected:
+  void CreateParams(vcl::TCreateParams& Params) override;
+  void CreateWnd() override;
+  virtual void Paint() {}
+
+ private:
+  void QuickFontChanged(vcl::TObject* Sender);
+  uint32_t PaintOptions_ = poSolid;
+  std::unique_ptr<TQuickFont> QuickFont_;
+  bool FollowingParentFont_ = false;
+  std::unique_ptr<TQuickControlCanvasEx> Canvas_;
+  std::unique_ptr<TPaintNode> Foreign_;  // stands for a windowed child of another kind
+};
+
+// A windowed quick control that paints its window itself: through its paint list when it is its
+// own paint root; a window inside a host leaves painting to the host.
+class TQuickCustomControl : public TQuickWinControl {
+ public:
+  explicit TQuickCustomControl(vcl::TComponent* Owner);
+  ~TQuickCustomControl() override;
+  const char* ClassName() const override { return "TQuickCustomControl"; }
+  bool ShowDisabled() const { return Fade_.ShowDisabled; }
+  void SetShowDisabled(bool Value);
+  virtual void AnimateShowDisabled();
+  void Dispatch(vcl::TMessage& Message) override;
+
+ private:
+  static void FC_API StepShowDisabled(void* Self);
+  TShowDisabledFade Fade_;
+};
+
+class TExtraQuickCustomControl : public TQuickCustomControl {
+ public:
+  using TDropFilesEvent = vcl::TDelegate<void(vcl::TObject* Sender, const std::vector<std::string>& FileList,
+                                              vcl::TPoint DropPoint)>;
+  explicit TExtraQuickCustomControl(vcl::TComponent* Owner) : TQuickCustomControl(Owner) {}
+  const char* ClassName() const override { return "TExtraQuickCustomControl"; }
+  int32_t BackgroundAlpha = 256;
+  const TDropFilesEvent& OnDropFiles() const { return OnDropFiles_; }
+  // Assigning switches the window's acceptance of dropped files on, clearing it off.
+  void SetOnDropFiles(const TDropFilesEvent& Event);
+  void Dispatch(vcl::TMessage& Message) override;
+
+ protected:
+  void CreateWnd() override;
+
+ private:
+  TDropFilesEvent OnDropFiles_;
+};
+
+// ---- operations ----------------------------------------------------------------------------------
+
+// The quick node of a control (null for controls of other kinds).
+TPaintNode* QuickNodeOf(vcl::TControl* Control);
+// |M * Size / D| limited to 1..1000 points, for the own fonts of ChangeScale; true when it changed.
+bool ScaleQuickFont(TQuickFont& Font, int32_t M, int32_t D);
+// Sets PaintAlpha: nothing for the same value; crossing 256 or 0 on an opaque or accepting control
+// marks the parent's list stale; the outside rectangle is invalidated in every other case.
+void SetPaintAlpha(vcl::TControl* Control, int32_t Alpha);
+// Invalidates the control's outside rectangle in its root window, without consulting any list.
+void InvalidateOutside(vcl::TControl* Control);
+// Paint host on: poPaintHost + poBuffered; off: poPaintHost cleared. Old and new roots go stale.
+void SetPaintHost(TQuickWinControl* Window, bool On);
+// Not being read, has a parent, visible, parent window allocated and visible.
+bool IsShownOnScreen(vcl::TControl* Control);
+// Gives the mouse capture to Control and remembers it; releases only the remembered holder.
+void SetQuickCapture(vcl::TControl* Control);
+void ReleaseQuickCapture(vcl::TControl* Control);
+vcl::TControl* QuickCaptureHolder();
+// The windowless control that received the last right-button press (cleared when freed).
+vcl::TControl* LastRightClickedControl();
+// Stores Metrics in the canvas of Control and of every quick descendant.
+void SetDispMetrics(vcl::TControl* Control, TDispMetrics* Metrics);
+// The main metrics for Form's tree, unless its canvas carries them already; away from 96 pixels
+// per inch the form is then scaled by PPI / 96 with its paint list locked.
+void ApplyDisplayMetrics(vcl::TWinControl* Form);
+// LockCount of the root's list up, then the alignment of Window off; Unlock in reverse order (and
+// the list is stale afterwards: children may have moved).
+void LockPaintList(vcl::TWinControl* Window);
+void UnlockPaintList(vcl::TWinControl* Window);
+// Moves every child that is neither aligned nor poNoScroll by (DX, DY), then realigns; the list is
+// stale afterwards.
+void ScrollQuickChildren(vcl::TWinControl* Window, int32_t DX, int32_t DY);
+// The wheel message Msg of Window goes to the control under its screen point when that is another
+// control: as CM_MOUSEWHEEL whose result is stored (Perform), or straight to its wheel handler
+// (result 1 when handled). False when no other control is there.
+bool ForwardMouseWheel(vcl::TWinControl* Window, vcl::TMessage& Msg, bool Perform);
+// Touch hit testing (WM_TOUCHHITTESTING of TQuickCustomControl): the touch unit installs the
+// evaluator, which scores the contact in LParam against each candidate (screen rectangles: the
+// control itself when it has poSolid and poTouchTarget, then every visible, enabled windowless
+// child with both) and returns the packed answer. Without one the message gets default handling.
+using TTouchHitTester = intptr_t (*)(intptr_t TouchInfo, const std::vector<vcl::TRect>& Candidates);
+void SetTouchHitTester(TTouchHitTester Tester);
+std::vector<vcl::TRect> TouchHitCandidates(TQuickCustomControl& Control);
+// A mouse message Windows made from touch reaching a control that handles touch itself.
+bool IsForeignTouchMouse(vcl::TControl* Control, vcl::TShiftState Shift);

@@ -1,0 +1,33 @@
+// What the control base asks of the window system: QuickControlsWin32.cpp implements it with
+// Win32, QuickControlsPosix.cpp with nothing (off Windows no control has a window).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "QuickRegion.h"
+
+class TPaintNode;
+
+namespace quickplatform {
+
+// Invalidates Area of the window without its child windows.
+void InvalidateArea(vcl::TWindowHandle Window, const TQuickRegion& Area);
+// WM_PAINT of a paint root: composes the update region through Node's list and copies it once.
+void PaintRootWindow(TPaintNode& Node, vcl::TWindowHandle Window);
+// WM_PAINT of a window its host paints: the update region is validated.
+void ValidateWindow(vcl::TWindowHandle Window);
+// Sets or clears WS_CLIPCHILDREN of an existing window.
+void SetClipChildren(vcl::TWindowHandle Window, bool Clip);
+void AcceptDroppedFiles(vcl::TWindowHandle Window, bool Accept);
+// The names and client drop point of a drop handle (the WParam of WM_DROPFILES).
+std::vector<std::string> DroppedFiles(uintptr_t Drop, vcl::TPoint& Point);
+void FinishDrop(uintptr_t Drop);
+// The clip box of a device context in its logical coordinates; false when it has none.
+bool ClipBoxOf(void* DC, vcl::TRect& Box);
+// The window under a screen point (none off Windows).
+vcl::TWindowHandle WindowAtScreenPoint(vcl::TPoint Point);
+
+}  // namespace quickplatform
