@@ -19,3 +19,5 @@ if(WIN32)
   vp_test(QuickBorderedFaceWin32Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickBorderedFaceWin32Test.cpp LIBS vp_faces
           LABELS gui)
 endif()
+vp_test(CommonQuickControlsTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommonQuickControlsTest.cpp
+        LIBS vp_faces_controls vp_faces_sheets)
