@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "BmpLists.h"
 #include "CommonQuickControls.h"
+#include "DIBmp.h"
 #include "FaceSheets.h"
 #include "QuickRegion.h"
 #include "WAVScope.h"
@@ -98,6 +100,41 @@ TEST_F(CommonQuickControlsTest, TheGradientLayerIsTransparentToClicksAndHoldsAJo
   EXPECT_FALSE(Gradient->PaintOptions() & poSolid);
   EXPECT_TRUE(Gradient->Job().Exists());
   EXPECT_FLOAT_EQ(Gradient->Look.Lightness, 0.7f);
+}
+
+// Painted through the host's list, each control draws its face at its own place.
+TEST_F(CommonQuickControlsTest, ControlsPaintTheirFacesThroughTheList) {
+  TRecordingHost Host;
+  TDIBmpList List(&Host);
+  TDIBmp Strip(3 * 6, 50, 32, true);
+  Strip.SetQVCount(3);
+  Strip.FillRect(vcl::Rect(0, 0, 6, 50), 0xFF202020, 256);
+  Strip.FillRect(vcl::Rect(6, 0, 12, 50), 0xFF00C000, 256);
+  Strip.FillRect(vcl::Rect(12, 0, 18, 50), 0xFFC00000, 256);
+  List.SetGlyph(&Strip);
+  auto* Meter = new TWAVVolumeter(&Host);
+  Meter->SetParent(&Host);
+  Meter->SetBounds(40, 30, 12, 50);
+  Meter->SetOrientation(trVertical);
+  Meter->SetMax(100);
+  Meter->Meter().Snap = 1;
+  Meter->SetBmpList(&List);
+  Meter->SetLevel(0, 40);  // 20 of 50 rows lit on the left channel
+  Meter->Tick();
+  TDIB Out(300, 200, 32, true);
+  Out.FillRect(vcl::Rect(0, 0, 300, 200), 0xFF0000FF, 256);
+  PaintControlTo(Host, Out, 0, 0);
+  auto At = [&](int32_t X, int32_t Y) { return *reinterpret_cast<uint32_t*>(Out.GetBits() + Y * Out.WidthBytes() + X * 4); };
+  EXPECT_EQ(At(39, 40), 0xFF0000FFu);  // outside the meter
+  EXPECT_EQ(At(42, 30 + 29), 0xFF202020u);  // above the bar
+  EXPECT_EQ(At(42, 30 + 30), 0xFF00C000u);  // the bar's top row
+  EXPECT_EQ(At(48, 30 + 45), 0xFF202020u);  // the right channel is empty
+  // A freed list is forgotten: the meter paints nothing of it.
+  auto* Other = new TDIBmpList(nullptr);
+  Meter->SetBmpList(Other);
+  delete Other;
+  EXPECT_EQ(Meter->BmpList(), nullptr);
+  PaintControlTo(Host, Out, 0, 0);
 }
 
 }  // namespace
