@@ -21,3 +21,7 @@ if(WIN32)
 endif()
 vp_test(CommonQuickControlsTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommonQuickControlsTest.cpp
         LIBS vp_faces_controls vp_faces_sheets)
+if(WIN32)
+  vp_test(CommonQuickControlsWin32Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommonQuickControlsWin32Test.cpp
+          LIBS vp_faces_controls LABELS gui)
+endif()
