@@ -29,7 +29,7 @@ void PaintAt(TDIB& Sheet, TQuickLabelFace& Face) {
   Sheet.ResetClip();
 }
 
-struct TLabelSpec {
+struct TLabelEntry {
   const char16_t* Caption;
   const char* Preset;
   TAlignment Alignment;
@@ -61,7 +61,7 @@ std::unique_ptr<TDIB> RenderLabelSheet(float Scale) {
   auto Sheet = std::make_unique<TDIB>(S(240, Scale), S(150, Scale), 32, true);
   Sheet->FillRect(vcl::Rect(0, 0, Sheet->Width(), Sheet->Height()), 0xFF3A4048, 256);
   const uint16_t Caption = loTransparent | loNoClicks | loVCenterUpper | loEndEllipsis | loNoMoveUp;
-  const TLabelSpec Specs[] = {
+  const TLabelEntry Entries[] = {
       // the editor's value captions: centred, transparent, ellipsis
       {u"-6.0 dB", "P_Normal", taCenter, Caption, QL_Square, 0, 0xE8E8E8, 8, 6, 70, 16},
       {u"Balance 100% left of centre", "P_Normal", taCenter, Caption, QL_Square, 0, 0xE8E8E8, 86, 6, 70, 16},
@@ -86,7 +86,7 @@ std::unique_ptr<TDIB> RenderLabelSheet(float Scale) {
       {u"Glyphs \u00c5\u00df\u00e9", "P_LargeBold", taLeftJustify, loTransparent | loKeepInside, QL_Square, 0,
        0xFFD060, 96, 118, 136, 24},
   };
-  for (const TLabelSpec& L : Specs) {
+  for (const TLabelEntry& L : Entries) {
     TQuickLabelFace Face;
     Face.Metrics = &Metrics;
     Face.Font().SetName(L.Preset);
