@@ -1,0 +1,107 @@
+#include "VectorGradientPaint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "DIBmp.h"
+#include "QuickFontModule.h"
+
+namespace {
+
+FcThreadBank* AcquireSharedBank() {
+  const TFontCacheExports& E = FontCacheExports();
+  return E.AcquireSharedThreadBank ? E.AcquireSharedThreadBank(1) : nullptr;
+}
+
+// One paint's shading: the light's geometry and the clip cut into bands.
+struct TShadeJob {
+  const TDIB* Bitmap;
+  vcl::TRect Area;  // the control's rectangle
+  vcl::TRect Clip;  // the part of it to shade
+  uint32_t Color;
+  float Lightness, RadiusX, RadiusY, CX, CY;
+  int32_t Bands;
+
+  vcl::TRect Band(int32_t Index) const {
+    const int32_t Rows = Clip.Height() / Bands;
+    const int32_t Top = Clip.Top + Index * Rows;
+    const int32_t Bottom = Index == Bands - 1 ? Clip.Bottom : Top + Rows;
+    return vcl::Rect(Clip.Left, Top, Clip.Right, Bottom);
+  }
+  void ShadeRows(float Light, const vcl::TRect& Rows) const {
+    if (Rows.IsEmpty()) return;
+    Bitmap->ShadeEllipseBand(Area, Color, Light, RadiusY, RadiusX, CY, CX, Rows, 0, 0);
+  }
+  // A band holding the control's top row shades that row brighter, then the rest.
+  void ShadeBand(int32_t Index) const {
+    vcl::TRect B = Band(Index);
+    if (B.Top == Area.Top && !B.IsEmpty()) {
+      ShadeRows(Lightness * GradientTopRowBoost, vcl::Rect(B.Left, B.Top, B.Right, B.Top + 1));
+      ++B.Top;
+    }
+    ShadeRows(Lightness, B);
+  }
+};
+
+void FC_API ShadeBandProc(void* Context, int32_t Band, int32_t Bands) {
+  const auto& Job = *static_cast<const TShadeJob*>(Context);
+  if (Bands == Job.Bands && Band >= 0 && Band < Bands) Job.ShadeBand(Band);
+}
+
+bool Positive(float V) { return V > 0 && std::isfinite(V); }
+
+}  // namespace
+
+TGradientBandJob::TGradientBandJob() : TGradientBandJob(AcquireSharedBank()) {
+  // AcquireSharedBank handed us its reference; the delegated constructor took none of its own.
+}
+
+TGradientBandJob::TGradientBandJob(FcThreadBank* Bank) : Bank_(Bank) {
+  if (Bank_) Job_ = Bank_->Ops->CreateJob(Bank_);
+}
+
+TGradientBandJob::~TGradientBandJob() {
+  if (Job_) Job_->Ops->Release(Job_);
+  if (Bank_) Bank_->Ops->Release(Bank_);
+}
+
+int32_t TGradientBandJob::Workers() const { return Job_ ? Bank_->Ops->WorkerCount(Bank_) : 0; }
+
+void TGradientBandJob::Run(FcBandProc Proc, void* Context, int32_t Bands) {
+  if (Job_) Job_->Ops->Run(Job_, Proc, Context, Bands);
+}
+
+int32_t GradientBandCount(int32_t Workers, int32_t Rows) { return std::max(1, std::min(Workers, Rows)); }
+
+int32_t PaintVectorGradient(TDIB* Bitmap, const TVectorGradientLook& Look, int32_t Width, int32_t Height,
+                            TGradientBandJob* Job) {
+  if (!Bitmap || Bitmap->GetEmpty() || Look.Style != VG_SpotLight) return 0;
+  // A radius or aspect of 0 or below has no light to shade with (and would divide by zero).
+  if (!Positive(Look.Radius) || !Positive(Look.Aspect) || !std::isfinite(Look.Lightness)) return 0;
+  const vcl::TRect Area = vcl::Rect(0, 0, Width, Height);
+  vcl::TRect Clip;
+  if (Area.IsEmpty() || !vcl::IntersectRect(Clip, Area, Bitmap->ClipRect())) return 0;
+
+  const float G = std::max(1.0f, Width / 2.0f);
+  TShadeJob Shade{Bitmap, Area, Clip, Look.Color, Look.Lightness,
+                  Look.Radius * std::sqrt(2.0f) * G, Look.Aspect * Height / G,
+                  Look.XOffset + G, Look.YOffset, 1};
+  if (!Positive(Shade.RadiusX) || !Positive(Shade.RadiusY)) return 0;
+
+  const bool Banded = Job && Job->Exists() && Clip.Width() >= GradientMinBandedSize &&
+                      Clip.Height() >= GradientMinBandedSize;
+  if (Banded) Shade.Bands = GradientBandCount(Job->Workers(), Clip.Height());
+
+  const uint8_t OldMode = Bitmap->PixelMode();
+  const uint8_t OldDitherX = Bitmap->DitherX, OldDitherY = Bitmap->DitherY;
+  Bitmap->ResetDither();
+  Bitmap->SetPixelMode(pmShade);
+  Bitmap->GetBits();  // pending platform drawing lands before the bands touch the pixels
+  if (Shade.Bands > 1)
+    Job->Run(&ShadeBandProc, &Shade, Shade.Bands);
+  else
+    Shade.ShadeBand(0);
+  Bitmap->SetPixelMode(OldMode);
+  Bitmap->SetDither(OldDitherX, OldDitherY);
+  return Shade.Bands;
+}

@@ -1,0 +1,66 @@
+// The shading layer's picture: an elliptical spot-light that darkens or brightens whatever lies
+// beneath it, multiplying every byte (alpha included) by K / 256 with the bitmap's ordered dither.
+// Large areas are shaded in horizontal bands on the font-cache module's shared worker pool; the
+// bands give exactly the pixels of one piece. The gradient control (TVectorGradient) owns a
+// TGradientBandJob from creation to destruction and calls PaintVectorGradient from its paint.
+//
+// Numbers: offsets in pixels, Radius and Aspect relative to the control, Lightness 0..1 (above 1
+// brightens); Color is $AARRGGBB and only its top byte counts: the base level A of K = A + 256 x
+// Lightness x (1 - D). The painting thread waits for every band.
+#pragma once
+
+#include <cstdint>
+
+#include "Classes.h"
+#include "FontCacheApi.h"
+
+class TDIB;
+
+enum TVectorGradientStyle : uint8_t { VG_SpotLight };
+
+struct TVectorGradientLook {
+  TVectorGradientStyle Style = VG_SpotLight;  // any other value draws nothing
+  float XOffset = 0, YOffset = 0;             // shift of the light's centre from the top edge's middle
+  float Radius = 1.0f;
+  float Aspect = 1.0f;
+  float Lightness = 0.7f;
+  float Tension = 1.0f / 3;  // stored only
+  uint32_t Color = 0xA0A0A0A0;
+};
+
+// The top row is shaded this much brighter: an edge line under the light.
+inline constexpr float GradientTopRowBoost = 1.175f;
+// Areas smaller than this in either direction are shaded in one piece.
+inline constexpr int32_t GradientMinBandedSize = 200;
+
+// A job on a worker pool, held by one gradient. The default pool is the font-cache module's
+// shared one ("AcquireSharedThreadBank" with one worker); without the module, or when the pool
+// gives no job, everything is shaded in one piece on the calling thread.
+class TGradientBandJob {
+ public:
+  TGradientBandJob();                           // on the module's shared pool
+  explicit TGradientBandJob(FcThreadBank* Bank);  // on Bank (null: none); takes one reference
+  ~TGradientBandJob();
+  TGradientBandJob(const TGradientBandJob&) = delete;
+  TGradientBandJob& operator=(const TGradientBandJob&) = delete;
+
+  bool Exists() const { return Job_ != nullptr; }
+  int32_t Workers() const;  // the pool's worker count (0 without a job)
+  // Runs Proc for bands 0..Bands-1 and returns when all are done.
+  void Run(FcBandProc Proc, void* Context, int32_t Bands);
+
+ private:
+  FcThreadBank* Bank_ = nullptr;
+  FcJob* Job_ = nullptr;
+};
+
+// Bands for an area of Rows rows: max(1, min(Workers, Rows)), so no band is empty and a pool that
+// reports no workers shades in one piece.
+int32_t GradientBandCount(int32_t Workers, int32_t Rows);
+
+// Shades the control's area (0, 0, Width, Height in Bitmap's drawing coordinates) within Bitmap's
+// clip. Nothing for another style, a Radius or Aspect of 0 or below (or not finite) or an empty
+// area. The dither phase is reset to (0, 0) and the pixel mode is the shading one for the paint.
+// Job may be null (one piece). Returns the number of bands shaded (0 when nothing was drawn).
+int32_t PaintVectorGradient(TDIB* Bitmap, const TVectorGradientLook& Look, int32_t Width, int32_t Height,
+                            TGradientBandJob* Job);

@@ -1,0 +1,40 @@
+#include "WAVScope.h"
+
+#include "QuickDispMetrics.h"
+#include "WAVScopePaint.h"
+
+TWAVVolumeter::TWAVVolumeter(vcl::TComponent* Owner) : TQuickGraphicControl(Owner) {
+  ControlStyle |= vcl::csOpaque;
+  Meter_.OnInvalidate = vcl::TDelegate<void()>::Bind<&TWAVVolumeter::MeterMoved>(this);
+  Meter_.SetSize(Width(), Height());
+}
+
+void TWAVVolumeter::SetBmpList(TDIBmpList* Value) {
+  if (Value == BmpList_) return;
+  if (BmpList_) BmpList_->RemoveFreeNotification(this);
+  BmpList_ = Value;
+  if (BmpList_) BmpList_->FreeNotification(this);
+  Invalidate();
+}
+
+void TWAVVolumeter::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
+  TQuickGraphicControl::Notification(AComponent, Operation);
+  if (Operation == vcl::opRemove && AComponent == BmpList_) BmpList_ = nullptr;
+}
+
+void TWAVVolumeter::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  TQuickGraphicControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  // Length and Scale follow every move and resize.
+  Meter_.SetSize(Width(), Height());
+}
+
+void TWAVVolumeter::ChangeScale(int32_t M, int32_t D) {
+  if (M != D && BmpList_ && QuickCanvas().DispMetrics) BmpList_->ScaleToPPI(QuickCanvas().DispMetrics->PPI, 0);
+  TQuickGraphicControl::ChangeScale(M, D);
+}
+
+void TWAVVolumeter::Paint() {
+  TDIB* DIB = QuickCanvas().DIB;
+  if (!DIB) return;
+  PaintVolumeter(Meter_, BmpList_, DIB, OnPaint, this);
+}

@@ -1,0 +1,97 @@
+// The faces' sheets (labels at scales 1, 1.5 and 2; the editor's shaded panel and the meters at
+// several levels and hold positions at scales 1 and 2) match their reviewed references within a
+// small per-pixel tolerance. On a mismatch, or a missing reference, the rendered sheet is written
+// to the build tree for review.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "DIBmp.h"
+#include "FaceSheets.h"
+#include "TestPaths.h"
+
+namespace {
+
+constexpr int MaxChannelDifference = 8;
+// Rendering is deterministic; the allowance absorbs a few anti-aliased pixels another compiler may
+// round differently, yet one wrong glyph, corner or bar edge (dozens of pixels) fails.
+constexpr double MaxFractionOver = 0.0002;
+
+struct TSheet {
+  const char* Kind;
+  float Scale;
+  std::string FileName() const {
+    std::ostringstream S;
+    S << Kind << "-" << Scale << ".png";
+    return S.str();
+  }
+};
+
+std::unique_ptr<TDIB> Render(const TSheet& Sheet) {
+  const std::string Kind = Sheet.Kind;
+  if (Kind == "labelsheet") return facesheets::RenderLabelSheet(Sheet.Scale);
+  if (Kind == "gradient") return facesheets::RenderGradientSheet(Sheet.Scale);
+  return facesheets::RenderMeterSheet(Sheet.Scale);
+}
+
+class FaceSheetTest : public ::testing::TestWithParam<TSheet> {
+ protected:
+  void SetUp() override { facesheets::UseShippedFonts(); }
+  void TearDown() override { facesheets::ReleaseFonts(); }
+};
+
+TEST_P(FaceSheetTest, MatchesReference) {
+  const std::string Name = GetParam().FileName();
+  auto Actual = Render(GetParam());
+  const std::string ActualPath = vptest::BinaryDir() + "/actual-" + Name;
+  TDIB Reference;
+  try {
+    Reference.LoadFromFile(vptest::SourceDir() + "/tests/controls/reference/" + Name);
+  } catch (...) {
+  }
+  if (Reference.GetEmpty()) {
+    Actual->SaveToPNG(ActualPath, 0);
+    FAIL() << Name << " is missing; rendered sheet in " << ActualPath;
+  }
+  if (Reference.BitCount() != 32) Reference.SetBitCount(32);
+  const bool SameSize = Reference.Width() == Actual->Width() && Reference.Height() == Actual->Height();
+  int64_t Over = 0;
+  int Worst = 0;
+  if (SameSize)
+    for (int32_t Y = 0; Y < Actual->Height(); ++Y) {
+      const uint8_t* A = Actual->GetBits() + static_cast<intptr_t>(Y) * Actual->WidthBytes();
+      const uint8_t* R = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
+      for (int32_t X = 0; X < Actual->Width(); ++X, A += 4, R += 4) {
+        int D = 0;
+        for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - R[C]));
+        Worst = std::max(Worst, D);
+        Over += D > MaxChannelDifference;
+      }
+    }
+  const double Fraction =
+      SameSize ? static_cast<double>(Over) / (static_cast<double>(Actual->Width()) * Actual->Height()) : 1;
+  if (!SameSize || Fraction >= MaxFractionOver) Actual->SaveToPNG(ActualPath, 0);
+  ASSERT_TRUE(SameSize) << Name << ": " << Actual->Width() << "x" << Actual->Height() << " against "
+                        << Reference.Width() << "x" << Reference.Height() << "; rendered sheet in " << ActualPath;
+  EXPECT_LT(Fraction, MaxFractionOver) << Name << ": " << Over << " pixels differ by more than "
+                                       << MaxChannelDifference << " (worst " << Worst << "); rendered sheet in "
+                                       << ActualPath;
+}
+
+const TSheet Sheets[] = {{"labelsheet", 1}, {"labelsheet", 1.5f}, {"labelsheet", 2}, {"gradient", 1},
+                         {"gradient", 2},   {"metersheet", 1},    {"metersheet", 2}};
+
+INSTANTIATE_TEST_SUITE_P(Sheets, FaceSheetTest, ::testing::ValuesIn(Sheets),
+                         [](const ::testing::TestParamInfo<TSheet>& Info) {
+                           std::string N = Info.param.FileName();
+                           N = N.substr(0, N.size() - 4);
+                           std::replace(N.begin(), N.end(), '-', '_');
+                           std::replace(N.begin(), N.end(), '.', '_');
+                           return N;
+                         });
+
+}  // namespace
