@@ -861,6 +861,20 @@ void TQuickCustomControl::AnimateShowDisabled() {
   if (!Running) StopAnim(&StepShowDisabled, this);
 }
 
+void TQuickCustomControl::PaintDirect(vcl::TWinControl& Window, void* DC) {
+  auto& Self = static_cast<TQuickCustomControl&>(Window);
+  if (Self.PaintOptions() & poNoSelfPaint) return;
+  vcl::TCanvas& Canvas = Self.QuickCanvas();
+  Canvas.SetHandle(DC);
+  try {
+    Self.Paint();
+  } catch (...) {
+    Canvas.SetHandle(nullptr);
+    throw;
+  }
+  Canvas.SetHandle(nullptr);
+}
+
 void FC_API TQuickCustomControl::StepShowDisabled(void* Self) {
   static_cast<TQuickCustomControl*>(Self)->AnimateShowDisabled();
 }
@@ -871,7 +885,8 @@ void TQuickCustomControl::Dispatch(TMessage& Message) {
       if (!HandleAllocated()) return;
       int32_t X = 0, Y = 0;
       if (FindPaintRoot(this, X, Y) != this) quickplatform::ValidateWindow(WindowHandle());
-      else quickplatform::PaintRootWindow(*this, WindowHandle());
+      else if (PaintOptions() & (poBuffered | poPaintHost)) quickplatform::PaintRootWindow(*this, WindowHandle());
+      else quickplatform::PaintWindowDirect(*this, &PaintDirect);
       return;
     }
     case vcl::wm::NCHitTest:

@@ -216,8 +216,9 @@ class TQuickWinControl : public vcl::TWinControl, public TPaintNode, public ITou
   std::unique_ptr<TPaintNode> Foreign_;  // stands for a windowed child of another kind
 };
 
-// A windowed quick control that paints its window itself: through its paint list when it is its
-// own paint root; a window inside a host leaves painting to the host.
+// A windowed quick control that paints its window itself: through its paint list into one bitmap
+// when it is its own paint root and buffered (poBuffered or poPaintHost), straight on the screen
+// with the canvas's device context otherwise; a window inside a host leaves painting to the host.
 class TQuickCustomControl : public TQuickWinControl {
  public:
   explicit TQuickCustomControl(vcl::TComponent* Owner);
@@ -230,6 +231,8 @@ class TQuickCustomControl : public TQuickWinControl {
 
  private:
   static void FC_API StepShowDisabled(void* Self);
+  // The face of an unbuffered window that is its own root, painted straight on the DC.
+  static void PaintDirect(vcl::TWinControl& Window, void* DC);
   TShowDisabledFade Fade_;
 };
 

@@ -31,6 +31,10 @@ bool ClipBoxOf(void* DC, vcl::TRect& Box);
 // The window under a screen point (none off Windows).
 vcl::TWindowHandle WindowAtScreenPoint(vcl::TPoint Point);
 
+// WM_PAINT of a window that paints straight on the screen (no bitmap, no list): PaintSelf draws
+// the window's face on the DC around its visible windowless children, then each child gets
+// WM_PAINT with the DC, its origin and clip set to it.
+void PaintWindowDirect(vcl::TWinControl& Window, void (*PaintSelf)(vcl::TWinControl& Window, void* DC));
 // Touch: WM_TOUCH of Window (ITouchTarget Target) read into the touch engine, the handle closed;
 // a physical screen point in Window's logical coordinates; the evaluation of a touch hit test
 // (false where the system cannot evaluate); registration for touch hit testing (client mode).

@@ -150,6 +150,39 @@ bool ClipBoxOf(void* DC, vcl::TRect& Box) {
 
 vcl::TWindowHandle WindowAtScreenPoint(vcl::TPoint Point) { return WindowFromPoint(POINT{Point.X, Point.Y}); }
 
+void PaintWindowDirect(vcl::TWinControl& Window, void (*PaintSelf)(vcl::TWinControl& Window, void* DC)) {
+  const HWND Handle = static_cast<HWND>(Window.WindowHandle());
+  PAINTSTRUCT Paint;
+  HDC DC = BeginPaint(Handle, &Paint);
+  RECT Clip{};
+  if (!DC || GetClipBox(DC, &Clip) <= NULLREGION) {
+    if (DC) EndPaint(Handle, &Paint);
+    return;
+  }
+  // A copy: a paint may change the children.
+  std::vector<vcl::TControl*> Children;
+  for (vcl::TControl* C : Window.GraphicChildren()) {
+    const vcl::TRect B = C->BoundsRect();
+    if (!C->Visible() || B.Right <= Clip.left || B.Left >= Clip.right || B.Bottom <= Clip.top || B.Top >= Clip.bottom)
+      continue;
+    Children.push_back(C);
+  }
+  // On the screen a child paints over whatever lies below it: the window's face leaves them out.
+  int Saved = SaveDC(DC);
+  for (vcl::TControl* C : Children) ExcludeClipRect(DC, C->Left(), C->Top(), C->Left() + C->Width(), C->Top() + C->Height());
+  PaintSelf(Window, DC);
+  RestoreDC(DC, Saved);
+  for (vcl::TControl* C : Children) {
+    if (C->Parent() != &Window) continue;
+    Saved = SaveDC(DC);
+    OffsetViewportOrgEx(DC, C->Left(), C->Top(), nullptr);
+    IntersectClipRect(DC, 0, 0, C->Width(), C->Height());
+    C->Perform(vcl::wm::Paint, reinterpret_cast<uintptr_t>(DC), 0);
+    RestoreDC(DC, Saved);
+  }
+  EndPaint(Handle, &Paint);
+}
+
 void HandleTouch(ITouchTarget* Target, uintptr_t WParam, intptr_t LParam) {
   HandleTouchMessage(Target, static_cast<WPARAM>(WParam), static_cast<LPARAM>(LParam));
 }
