@@ -142,6 +142,28 @@ void HandleQuickTouchMessage(TQuickWinControl* Window, uintptr_t WParam, intptr_
   quickplatform::HandleTouch(Window, WParam, LParam);
 }
 
+void SetBoundsNoAnchors(TControl* Control, int32_t L, int32_t T, int32_t W, int32_t H) {
+  if (!Control) return;
+  vcl::TWinControl* Parent = Control->Parent();
+  if (!Parent) {
+    Control->SetBounds(L, T, W, H);
+    return;
+  }
+  // The anchor rules are not retaken while the parent counts as aligning.
+  const vcl::TControlState WasAligning = Parent->ControlState & vcl::csAligning;
+  Parent->DisableAlign();
+  Parent->ControlState |= vcl::csAligning;
+  try {
+    Control->SetBounds(L, T, W, H);
+  } catch (...) {
+    Parent->ControlState = (Parent->ControlState & ~vcl::csAligning) | WasAligning;
+    Parent->EnableAlign();
+    throw;
+  }
+  Parent->ControlState = (Parent->ControlState & ~vcl::csAligning) | WasAligning;
+  Parent->EnableAlign();
+}
+
 void ScrollQuickRect(TControl* Window, const TRect& Rect, int32_t DX, int32_t DY, int32_t Flags) {
   TPaintNode* Node = QuickNodeOf(Window);
   if (!Node) return;

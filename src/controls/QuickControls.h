@@ -303,6 +303,10 @@ std::vector<vcl::TRect> TouchHitCandidates(TQuickCustomControl& Control);
 // root (Flags: sqrRespectUpdate, sqrInvalidateOnly, sqrWholeRect of QuickControlRules.h). Unless
 // sqrWholeRect is given, Rect is first cut to the visible part of Window's item in its parent's list.
 void ScrollQuickRect(vcl::TControl* Window, const vcl::TRect& Rect, int32_t DX, int32_t DY, int32_t Flags);
+// SetBounds without taking the anchor rules again, the parent's alignment off meanwhile: the pass
+// that follows places the control by its old rules (an auto-sizing control anchored right grows to
+// the left and keeps its distance to the right edge).
+void SetBoundsNoAnchors(vcl::TControl* Control, int32_t L, int32_t T, int32_t W, int32_t H);
 // The touch side the control base gives the touch engine: the quick control with csTouch under a
 // screen point, and physical to logical points of a control's window.
 TTouchEnvironment& QuickTouchEnvironment();

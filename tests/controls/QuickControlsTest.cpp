@@ -312,6 +312,21 @@ TEST(QuickControls, PaintingACopyInvalidatesWithoutTheList) {
   EXPECT_EQ(QuickInvalidArea(Panel, *Lower, Lower->BoundsRect()).BoundingBox(), Lower->BoundsRect());
 }
 
+TEST(QuickControls, SetBoundsNoAnchorsKeepsTheAnchorRules) {
+  TPlainPanel Panel;  // 100 wide
+  auto* Grows = new TPlainQuick(&Panel, {60, 0, 90, 20}, 0);  // 10 from the right edge
+  Grows->SetAnchors(vcl::akRight | vcl::akTop);
+  SetBoundsNoAnchors(Grows, 60, 0, 50, 20);  // grows by 20: to the left, by its old rule
+  EXPECT_EQ(Grows->BoundsRect(), (TRect{40, 0, 90, 20}));
+  Panel.SetBounds(0, 0, 120, 60);  // and the rule still holds afterwards
+  EXPECT_EQ(Grows->BoundsRect(), (TRect{60, 0, 110, 20}));
+  Grows->SetBounds(50, 0, 50, 20);  // a plain SetBounds takes new rules: 20 from the edge
+  EXPECT_EQ(Grows->BoundsRect(), (TRect{50, 0, 100, 20}));
+  Panel.SetBounds(0, 0, 100, 60);
+  EXPECT_EQ(Grows->BoundsRect(), (TRect{30, 0, 80, 20}));
+  EXPECT_EQ(Panel.ControlState & vcl::csAligning, 0u);
+}
+
 struct TMenuState {
   static inline bool Active = false, Closes = false, IsMenu = false;
   static inline int Closed = 0;
