@@ -8,6 +8,7 @@
 #include "QuickControlsPlatform.h"
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
+#include "QuickTimers.h"
 
 using vcl::TControl;
 using vcl::TMessage;
@@ -17,8 +18,11 @@ namespace {
 
 constexpr uint32_t WM_DROPFILES_ = 0x0233;
 constexpr uint32_t WM_TOUCHHITTESTING_ = 0x024D;
+constexpr uint32_t WM_TOUCH_ = 0x0240;
+constexpr uint32_t WM_GESTURENOTIFY_ = 0x011A;
 
 TTouchHitTester TouchHitTester = nullptr;
+TGestureMenuHook GestureMenu;
 
 TControl* RightClicked = nullptr;  // the windowless control of the last right press
 TControl* CaptureHolder = nullptr;  // the control given the capture through SetQuickCapture
@@ -63,7 +67,125 @@ class TForeignWindowNode : public TPaintNode {
 
 TRect OwnRect(const TControl& C) { return TRect{0, 0, C.Width(), C.Height()}; }
 
+// A control that is hidden or freed ends its touch contacts; a freed one also its repeat.
+void EndTouchOf(ITouchTarget* Target) {
+  if (TTouchEngine* Engine = ExistingTouchEngine()) Engine->TargetGone(Target);
+}
+
+// A control placed in a parent with ParentTabletOptions takes none: no press-and-hold or pen
+// feedback over it.
+void ParentTabletOptionsChanged(TQuickTouchState& Touch) {
+  if (Touch.ParentTabletOptions) Touch.TabletOptions = 0;
+}
+
+// CM_CURSORCHANGED: the new cursor shows at once when the control holds the capture or the
+// pointer is over it.
+void CursorChanged(TControl& Control) {
+  if (vcl::GetCaptureControl() != &Control && vcl::MouseControl() != &Control) return;
+  vcl::TWinControl* Window = dynamic_cast<vcl::TWinControl*>(&Control);
+  if (!Window) Window = Control.Parent();
+  if (Window && Window->HandleAllocated()) quickplatform::RefreshCursor(Window->WindowHandle());
+}
+
+// The control of the gesture-status query at a client point of Window: the quick control under it,
+// else the window itself.
+TTabletOptions TabletOptionsAt(vcl::TWinControl& Window, const TQuickTouchState& Own, vcl::TPoint Client) {
+  if (auto* G = dynamic_cast<TQuickGraphicControl*>(Window.ControlAtPos(Client, true))) return G->Touch.TabletOptions;
+  return Own.TabletOptions;
+}
+
+class TQuickTouchEnvironmentImpl : public TTouchEnvironment {
+ public:
+  ITouchTarget* TouchTargetAt(const vcl::TPoint& Screen) override {
+    vcl::TWinControl* Under = vcl::FindControl(quickplatform::WindowAtScreenPoint(Screen));
+    if (!Under) return nullptr;
+    TControl* Target = Under->ControlAtPos(Under->ScreenToClient(Screen), false, true, true);
+    if (!Target) Target = Under;
+    if (!(Target->ControlStyle & vcl::csTouch)) return nullptr;
+    return dynamic_cast<ITouchTarget*>(Target);
+  }
+  vcl::TPoint PhysicalToLogical(ITouchTarget* Window, const vcl::TPoint& Physical) override {
+    auto* Control = dynamic_cast<TControl*>(Window);
+    vcl::TWinControl* W = dynamic_cast<vcl::TWinControl*>(Control);
+    if (!W && Control) W = Control->Parent();
+    if (!W || !W->HandleAllocated()) return Physical;
+    return quickplatform::PhysicalToLogical(W->WindowHandle(), Physical);
+  }
+};
+
 }  // namespace
+
+uint32_t TabletGestureStatus(TTabletOptions Options) {
+  struct TBit {
+    TTabletOptions Option;
+    uint32_t Disable;
+  };
+  static constexpr TBit Bits[] = {
+      {toPressAndHold, 0x00000001}, {toPenTapFeedback, 0x00000008}, {toPenBarrelFeedback, 0x00000010},
+      {toTouchUI, 0x00000300},      {toTouchSwitch, 0x00008000},   {toFlicks, 0x00010000},
+      {toSmoothScrolling, 0x00080000}, {toFlickFallbackKeys, 0x00100000},
+  };
+  uint32_t Status = 0;
+  for (const TBit& B : Bits)
+    if (!(Options & B.Option)) Status |= B.Disable;
+  return Status;
+}
+
+TTouchEnvironment& QuickTouchEnvironment() {
+  static TQuickTouchEnvironmentImpl Environment;
+  return Environment;
+}
+
+void HandleQuickTouchMessage(TQuickWinControl* Window, uintptr_t WParam, intptr_t LParam) {
+  if (!Window) return;
+  TouchEngine().SetEnvironment(&QuickTouchEnvironment());
+  quickplatform::HandleTouch(Window, WParam, LParam);
+}
+
+void SetBoundsNoAnchors(TControl* Control, int32_t L, int32_t T, int32_t W, int32_t H) {
+  if (!Control) return;
+  vcl::TWinControl* Parent = Control->Parent();
+  if (!Parent) {
+    Control->SetBounds(L, T, W, H);
+    return;
+  }
+  // The anchor rules are not retaken while the parent counts as aligning.
+  const vcl::TControlState WasAligning = Parent->ControlState & vcl::csAligning;
+  Parent->DisableAlign();
+  Parent->ControlState |= vcl::csAligning;
+  try {
+    Control->SetBounds(L, T, W, H);
+  } catch (...) {
+    Parent->ControlState = (Parent->ControlState & ~vcl::csAligning) | WasAligning;
+    Parent->EnableAlign();
+    throw;
+  }
+  Parent->ControlState = (Parent->ControlState & ~vcl::csAligning) | WasAligning;
+  Parent->EnableAlign();
+}
+
+void ScrollQuickRect(TControl* Window, const TRect& Rect, int32_t DX, int32_t DY, int32_t Flags) {
+  TPaintNode* Node = QuickNodeOf(Window);
+  if (!Node) return;
+  TRect Area = Rect;
+  TPaintNode* ParentNode = Node->PaintParent();
+  if (!(Flags & sqrWholeRect) && ParentNode) {
+    // Only what shows of this window in its parent's composition moves.
+    const TRect InParent = vcl::OffsetRect(Rect, Window->Left(), Window->Top());
+    Area = vcl::OffsetRect(QuickInvalidArea(*ParentNode, *Node, InParent).BoundingBox(), -Window->Left(), -Window->Top());
+  }
+  if (Area.IsEmpty()) return;
+  int32_t X = 0, Y = 0;
+  TPaintNode* Root = FindPaintRoot(Node, X, Y);
+  auto* RootWindow = dynamic_cast<vcl::TWinControl*>(Root);
+  if (!RootWindow || !RootWindow->HandleAllocated()) return;
+  const vcl::TWindowHandle Handle = RootWindow->WindowHandle();
+  Area = vcl::OffsetRect(Area, X, Y);
+  const TScrollPlan Plan = PlanScrollRect(Area, quickplatform::UpdateRegion(Handle), DX, DY, Flags);
+  if (Plan.ValidateFirst) quickplatform::ValidateArea(Handle, Area);
+  if (Plan.ScrollPixels) quickplatform::ScrollPixels(Handle, Area, DX, DY, Plan.SystemInvalidates);
+  quickplatform::InvalidateArea(Handle, Plan.Invalidate);
+}
 
 // ---- canvas ----------------------------------------------------------------------------------------
 
@@ -287,7 +409,14 @@ TQuickGraphicControl::TQuickGraphicControl(vcl::TComponent* Owner) : vcl::TGraph
 
 TQuickGraphicControl::~TQuickGraphicControl() {
   StopAllAnims(this);
+  StopRepeatFor(this);
+  EndTouchOf(this);
   ForgetPaintNode(*this);
+}
+
+void TQuickGraphicControl::SetVisible(bool Value) {
+  vcl::TGraphicControl::SetVisible(Value);
+  if (!Value) EndTouchOf(this);
 }
 
 TQuickFont& TQuickGraphicControl::QuickFont() {
@@ -385,6 +514,14 @@ void TQuickGraphicControl::Dispatch(TMessage& Message) {
     case vcl::wm::WindowPosChanged:
       vcl::TGraphicControl::Dispatch(Message);
       UpdateHotRect();
+      return;
+    case vcl::CM_CURSORCHANGED:
+      vcl::TGraphicControl::Dispatch(Message);
+      CursorChanged(*this);
+      return;
+    case vcl::CM_PARENTTABLETOPTIONSCHANGED:
+      vcl::TGraphicControl::Dispatch(Message);
+      ParentTabletOptionsChanged(Touch);
       return;
     case vcl::CM_PARENTFONTCHANGED:
       vcl::TGraphicControl::Dispatch(Message);
@@ -493,7 +630,33 @@ TQuickWinControl::TQuickWinControl(vcl::TComponent* Owner)
 
 TQuickWinControl::~TQuickWinControl() {
   StopAllAnims(this);
+  StopRepeatFor(this);
+  EndTouchOf(this);
   ForgetPaintNode(*this);
+}
+
+void TQuickWinControl::SetVisible(bool Value) {
+  vcl::TWinControl::SetVisible(Value);
+  if (!Value) EndTouchOf(this);
+}
+
+TRect TQuickWinControl::GetControlExtents() const {
+  TRect Extent{INT32_MAX, INT32_MAX, 0, 0};
+  bool Any = false;
+  for (int32_t I = 0; I < ControlCount(); ++I) {
+    TControl* Child = Controls(I);
+    TPaintNode* Node = QuickNodeOf(Child);
+    if (!Child->Visible() || (Node && (Node->PaintOptionsWord() & poNoScroll))) continue;
+    const TRect R = Child->AlignWithMargins() ? Child->MarginBounds() : Child->BoundsRect();
+    if (!Any) {
+      Extent = R;
+      Any = true;
+      continue;
+    }
+    Extent = TRect{std::min(Extent.Left, R.Left), std::min(Extent.Top, R.Top), std::max(Extent.Right, R.Right),
+                   std::max(Extent.Bottom, R.Bottom)};
+  }
+  return Extent;
 }
 
 TQuickFont& TQuickWinControl::QuickFont() {
@@ -539,6 +702,9 @@ void TQuickWinControl::UpdateWindowStyle() {
   if (!HandleAllocated()) return;
   // A paint host draws its children itself, over the whole window.
   quickplatform::SetClipChildren(WindowHandle(), !(PaintOptions_ & poPaintHost));
+  // Touch hit testing aims imprecise touches at the touch targets inside (where the system has it).
+  if ((ControlStyle & vcl::csAcceptsControls) || (PaintOptions_ & poTouchTarget))
+    quickplatform::RegisterTouchHitTesting(WindowHandle());
 }
 
 TRect TQuickWinControl::GetRect_Opacity() const {
@@ -599,6 +765,35 @@ void TQuickWinControl::Dispatch(TMessage& Message) {
       InvalidatePaintList(this);
       InvalidateOutside(this);
       return;
+    case vcl::CM_PARENTTABLETOPTIONSCHANGED:
+      vcl::TWinControl::Dispatch(Message);
+      ParentTabletOptionsChanged(Touch);
+      return;
+    case WM_TOUCH_:
+      HandleQuickTouchMessage(this, Message.WParam, Message.LParam);
+      break;  // then the default handling
+    case WM_GESTURENOTIFY_: {
+      const bool Active = GestureMenu.MenuActive && GestureMenu.MenuActive();
+      const bool MenuWindow = Active && GestureMenu.IsMenuWindow && GestureMenu.IsMenuWindow(this);
+      const bool Closes = Active && GestureMenu.ClosesOnClickOutside && GestureMenu.ClosesOnClickOutside();
+      switch (GestureNotifyAction(Active, MenuWindow, Closes)) {
+        case TGestureNotifyAction::BlockAll:
+          if (HandleAllocated()) quickplatform::BlockGestures(WindowHandle());
+          Message.Result = 0;
+          return;
+        case TGestureNotifyAction::CloseMenuThenDefault:
+          if (GestureMenu.CloseMenu) GestureMenu.CloseMenu();
+          break;
+        case TGestureNotifyAction::Default:
+          break;
+      }
+      break;
+    }
+    case kTabletQueryGestureStatusMessage: {
+      const vcl::TPoint Screen{vcl::LParamX(Message.LParam), vcl::LParamY(Message.LParam)};
+      Message.Result = static_cast<intptr_t>(TabletGestureStatus(TabletOptionsAt(*this, Touch, ScreenToClient(Screen))));
+      return;
+    }
     default:
       break;
   }
@@ -688,6 +883,20 @@ void TQuickCustomControl::AnimateShowDisabled() {
   if (!Running) StopAnim(&StepShowDisabled, this);
 }
 
+void TQuickCustomControl::PaintDirect(vcl::TWinControl& Window, void* DC) {
+  auto& Self = static_cast<TQuickCustomControl&>(Window);
+  if (Self.PaintOptions() & poNoSelfPaint) return;
+  vcl::TCanvas& Canvas = Self.QuickCanvas();
+  Canvas.SetHandle(DC);
+  try {
+    Self.Paint();
+  } catch (...) {
+    Canvas.SetHandle(nullptr);
+    throw;
+  }
+  Canvas.SetHandle(nullptr);
+}
+
 void FC_API TQuickCustomControl::StepShowDisabled(void* Self) {
   static_cast<TQuickCustomControl*>(Self)->AnimateShowDisabled();
 }
@@ -698,18 +907,26 @@ void TQuickCustomControl::Dispatch(TMessage& Message) {
       if (!HandleAllocated()) return;
       int32_t X = 0, Y = 0;
       if (FindPaintRoot(this, X, Y) != this) quickplatform::ValidateWindow(WindowHandle());
-      else quickplatform::PaintRootWindow(*this, WindowHandle());
+      else if (PaintOptions() & (poBuffered | poPaintHost)) quickplatform::PaintRootWindow(*this, WindowHandle());
+      else quickplatform::PaintWindowDirect(*this, &PaintDirect);
       return;
     }
     case vcl::wm::NCHitTest:
       Message.Result = QuickNCHitTestResult(PaintOptions());
       return;
-    case WM_TOUCHHITTESTING_:
+    case WM_TOUCHHITTESTING_: {
       if (TouchHitTester) {
         Message.Result = TouchHitTester(Message.LParam, TouchHitCandidates(*this));
         return;
       }
-      break;
+      intptr_t Packed = 0;
+      if (quickplatform::EvaluateTouchHit(Message.LParam, TouchHitCandidates(*this), Packed)) {
+        Message.Result = Packed;
+        return;
+      }
+      TQuickWinControl::Dispatch(Message);
+      return;
+    }
     default:
       TQuickWinControl::Dispatch(Message);
   }
@@ -718,6 +935,8 @@ void TQuickCustomControl::Dispatch(TMessage& Message) {
 // ---- touch hit testing ---------------------------------------------------------------------------
 
 void SetTouchHitTester(TTouchHitTester Tester) { TouchHitTester = Tester; }
+
+void SetGestureMenuHook(const TGestureMenuHook& Hook) { GestureMenu = Hook; }
 
 std::vector<TRect> TouchHitCandidates(TQuickCustomControl& Control) {
   std::vector<TRect> Candidates;

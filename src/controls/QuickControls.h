@@ -20,6 +20,7 @@
 #include "QuickAnim.h"
 #include "QuickControlRules.h"
 #include "QuickPaintList.h"
+#include "TouchTools.h"
 
 class TDIB;
 class TDispMetrics;
@@ -43,7 +44,31 @@ class TQuickControlCanvasEx : public vcl::TControlCanvas {
 
 class TQuickWinControl;
 
-class TQuickGraphicControl : public vcl::TGraphicControl, public TPaintNode {
+// Tablet options of a control: which system feedback and gestures stay on over it. A window
+// answers the system's gesture-status query with every feedback of the missing options switched off.
+using TTabletOptions = uint32_t;
+inline constexpr TTabletOptions toPressAndHold = 1u << 0;
+inline constexpr TTabletOptions toPenTapFeedback = 1u << 1;
+inline constexpr TTabletOptions toPenBarrelFeedback = 1u << 2;
+inline constexpr TTabletOptions toTouchUI = 1u << 3;
+inline constexpr TTabletOptions toTouchSwitch = 1u << 4;
+inline constexpr TTabletOptions toFlicks = 1u << 5;
+inline constexpr TTabletOptions toSmoothScrolling = 1u << 6;
+inline constexpr TTabletOptions toFlickFallbackKeys = 1u << 7;
+inline constexpr TTabletOptions kDefaultTabletOptions = toPressAndHold | toPenTapFeedback | toPenBarrelFeedback;
+// The answer to WM_TABLET_QUERYSYSTEMGESTURESTATUS (0x02CC) for a control with Options: the
+// system's disable bits of every option not in the set (0x00198319 for none).
+uint32_t TabletGestureStatus(TTabletOptions Options);
+constexpr uint32_t kTabletQueryGestureStatusMessage = 0x02CC;
+
+// Touch and tablet state both quick bases carry. With ParentTabletOptions (the default) a control
+// placed in a parent empties its options: no press-and-hold or pen feedback over it.
+struct TQuickTouchState {
+  TTabletOptions TabletOptions = kDefaultTabletOptions;
+  bool ParentTabletOptions = true;
+};
+
+class TQuickGraphicControl : public vcl::TGraphicControl, public TPaintNode, public ITouchTarget {
  public:
   explicit TQuickGraphicControl(vcl::TComponent* Owner);
   ~TQuickGraphicControl() override;
@@ -72,6 +97,13 @@ class TQuickGraphicControl : public vcl::TGraphicControl, public TPaintNode {
   float ShowDisabledLevel() const { return Fade_.Level; }
   // One step of the fade (a timer tick).
   virtual void AnimateShowDisabled();
+
+  TQuickTouchState Touch;
+  // ---- ITouchTarget: the records of this control are read in DoTouch (raises OnTouch here).
+  vcl::TPoint TouchScreenToClient(const vcl::TPoint& Screen) override { return ScreenToClient(Screen); }
+  void DoTouch() override { vcl::TGraphicControl::DoTouch(); }
+  // Hiding ends this control's touch contacts.
+  void SetVisible(bool Value) override;
 
   void Dispatch(vcl::TMessage& Message) override;
   void Invalidate() override;
@@ -115,7 +147,7 @@ class TQuickGraphicControl : public vcl::TGraphicControl, public TPaintNode {
   TShowDisabledFade Fade_;
 };
 
-class TQuickWinControl : public vcl::TWinControl, public TPaintNode {
+class TQuickWinControl : public vcl::TWinControl, public TPaintNode, public ITouchTarget {
  public:
   explicit TQuickWinControl(vcl::TComponent* Owner);
   ~TQuickWinControl() override;
@@ -135,6 +167,15 @@ class TQuickWinControl : public vcl::TWinControl, public TPaintNode {
   // The colour children under this control paint on; 0xFF000000 without a parent.
   virtual uint32_t GetBackColor() const;
 
+  TQuickTouchState Touch;
+  vcl::TPoint TouchScreenToClient(const vcl::TPoint& Screen) override { return ScreenToClient(Screen); }
+  void DoTouch() override { vcl::TWinControl::DoTouch(); }
+  void SetVisible(bool Value) override;
+
+  // The union of the visible children's bounds (with their margins when they align with margins),
+  // leaving out children with poNoScroll; (MaxInt, MaxInt, 0, 0) when there is none.
+  virtual vcl::TRect GetControlExtents() const;
+
   void Dispatch(vcl::TMessage& Message) override;
   void Invalidate() override;
   void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
@@ -144,6 +185,7 @@ class TQuickWinControl : public vcl::TWinControl, public TPaintNode {
   TPaintNode* PaintParent() const override;
   bool PaintDestroying() const override;
   bool PaintVisible() const override { return Visible(); }
+  bool PaintingCopy() const override { return (ControlState & vcl::csPaintCopy) != 0; }
   bool PaintWindowed() const override { return true; }
   bool PaintHandleAllocated() const override { return HandleAllocated(); }
   bool PaintQuick() const override { return true; }
@@ -174,8 +216,9 @@ class TQuickWinControl : public vcl::TWinControl, public TPaintNode {
   std::unique_ptr<TPaintNode> Foreign_;  // stands for a windowed child of another kind
 };
 
-// A windowed quick control that paints its window itself: through its paint list when it is its
-// own paint root; a window inside a host leaves painting to the host.
+// A windowed quick control that paints its window itself: through its paint list into one bitmap
+// when it is its own paint root and buffered (poBuffered or poPaintHost), straight on the screen
+// with the canvas's device context otherwise; a window inside a host leaves painting to the host.
 class TQuickCustomControl : public TQuickWinControl {
  public:
   explicit TQuickCustomControl(vcl::TComponent* Owner);
@@ -188,6 +231,8 @@ class TQuickCustomControl : public TQuickWinControl {
 
  private:
   static void FC_API StepShowDisabled(void* Self);
+  // The face of an unbuffered window that is its own root, painted straight on the DC.
+  static void PaintDirect(vcl::TWinControl& Window, void* DC);
   TShowDisabledFade Fade_;
 };
 
@@ -254,5 +299,30 @@ bool ForwardMouseWheel(vcl::TWinControl* Window, vcl::TMessage& Msg, bool Perfor
 using TTouchHitTester = intptr_t (*)(intptr_t TouchInfo, const std::vector<vcl::TRect>& Candidates);
 void SetTouchHitTester(TTouchHitTester Tester);
 std::vector<vcl::TRect> TouchHitCandidates(TQuickCustomControl& Control);
+// Scrolls the pixels of Rect (Window's client coordinates) by (DX, DY) in the window of its paint
+// root (Flags: sqrRespectUpdate, sqrInvalidateOnly, sqrWholeRect of QuickControlRules.h). Unless
+// sqrWholeRect is given, Rect is first cut to the visible part of Window's item in its parent's list.
+void ScrollQuickRect(vcl::TControl* Window, const vcl::TRect& Rect, int32_t DX, int32_t DY, int32_t Flags);
+// SetBounds without taking the anchor rules again, the parent's alignment off meanwhile: the pass
+// that follows places the control by its old rules (an auto-sizing control anchored right grows to
+// the left and keeps its distance to the right edge).
+void SetBoundsNoAnchors(vcl::TControl* Control, int32_t L, int32_t T, int32_t W, int32_t H);
+// The touch side the control base gives the touch engine: the quick control with csTouch under a
+// screen point, and physical to logical points of a control's window.
+TTouchEnvironment& QuickTouchEnvironment();
+// WM_TOUCH of a windowed quick control: its inputs go to the touch engine (with the environment
+// above); the caller gives the message default handling afterwards.
+void HandleQuickTouchMessage(TQuickWinControl* Window, uintptr_t WParam, intptr_t LParam);
+// What the popup menu unit (above the controls) tells the windows about an open toolkit menu, for
+// WM_GESTURENOTIFY: while one is open, a window that is not a menu window blocks every system
+// gesture, unless the menu closes on any click outside (then it is closed and the platform handles
+// the message). Unset members count as no menu.
+struct TGestureMenuHook {
+  bool (*MenuActive)() = nullptr;
+  bool (*IsMenuWindow)(vcl::TWinControl* Window) = nullptr;
+  bool (*ClosesOnClickOutside)() = nullptr;
+  void (*CloseMenu)() = nullptr;
+};
+void SetGestureMenuHook(const TGestureMenuHook& Hook);
 // A mouse message Windows made from touch reaching a control that handles touch itself.
 bool IsForeignTouchMouse(vcl::TControl* Control, vcl::TShiftState Shift);

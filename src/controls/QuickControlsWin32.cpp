@@ -5,6 +5,7 @@
 
 #include "DIBmp.h"
 #include "QuickControlsPlatform.h"
+#include "TouchToolsWin32.h"
 #include "Utf16Text.h"
 
 HRGN CreatePlatformRegion(const TQuickRegion& Region) {
@@ -148,5 +149,88 @@ bool ClipBoxOf(void* DC, vcl::TRect& Box) {
 }
 
 vcl::TWindowHandle WindowAtScreenPoint(vcl::TPoint Point) { return WindowFromPoint(POINT{Point.X, Point.Y}); }
+
+void PaintWindowDirect(vcl::TWinControl& Window, void (*PaintSelf)(vcl::TWinControl& Window, void* DC)) {
+  const HWND Handle = static_cast<HWND>(Window.WindowHandle());
+  PAINTSTRUCT Paint;
+  HDC DC = BeginPaint(Handle, &Paint);
+  RECT Clip{};
+  if (!DC || GetClipBox(DC, &Clip) <= NULLREGION) {
+    if (DC) EndPaint(Handle, &Paint);
+    return;
+  }
+  // A copy: a paint may change the children.
+  std::vector<vcl::TControl*> Children;
+  for (vcl::TControl* C : Window.GraphicChildren()) {
+    const vcl::TRect B = C->BoundsRect();
+    if (!C->Visible() || B.Right <= Clip.left || B.Left >= Clip.right || B.Bottom <= Clip.top || B.Top >= Clip.bottom)
+      continue;
+    Children.push_back(C);
+  }
+  // On the screen a child paints over whatever lies below it: the window's face leaves them out.
+  int Saved = SaveDC(DC);
+  for (vcl::TControl* C : Children) ExcludeClipRect(DC, C->Left(), C->Top(), C->Left() + C->Width(), C->Top() + C->Height());
+  PaintSelf(Window, DC);
+  RestoreDC(DC, Saved);
+  for (vcl::TControl* C : Children) {
+    if (C->Parent() != &Window) continue;
+    Saved = SaveDC(DC);
+    OffsetViewportOrgEx(DC, C->Left(), C->Top(), nullptr);
+    IntersectClipRect(DC, 0, 0, C->Width(), C->Height());
+    C->Perform(vcl::wm::Paint, reinterpret_cast<uintptr_t>(DC), 0);
+    RestoreDC(DC, Saved);
+  }
+  EndPaint(Handle, &Paint);
+}
+
+void HandleTouch(ITouchTarget* Target, uintptr_t WParam, intptr_t LParam) {
+  HandleTouchMessage(Target, static_cast<WPARAM>(WParam), static_cast<LPARAM>(LParam));
+}
+
+vcl::TPoint PhysicalToLogical(vcl::TWindowHandle Window, vcl::TPoint Physical) {
+  return PhysicalToLogicalTouchPoint(static_cast<HWND>(Window), Physical);
+}
+
+bool EvaluateTouchHit(intptr_t LParam, const std::vector<vcl::TRect>& Candidates, intptr_t& Result) {
+  // A windowless child whose score equals the best so far replaces it: it lies above.
+  LRESULT Packed = 0;
+  if (!EvaluateTouchHitTesting(static_cast<LPARAM>(LParam), Candidates, true, Packed)) return false;
+  Result = static_cast<intptr_t>(Packed);
+  return true;
+}
+
+void RegisterTouchHitTesting(vcl::TWindowHandle Window) { ::RegisterTouchHitTesting(static_cast<HWND>(Window)); }
+
+void BlockGestures(vcl::TWindowHandle Window) { BlockAllGestures(static_cast<HWND>(Window)); }
+
+void RefreshCursor(vcl::TWindowHandle Window) {
+  const HWND W = static_cast<HWND>(Window);
+  if (W) SendMessageW(W, WM_SETCURSOR, reinterpret_cast<WPARAM>(W), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+TQuickRegion UpdateRegion(vcl::TWindowHandle Window) {
+  TPlatformRegion Pending(CreateRectRgn(0, 0, 0, 0));
+  if (GetUpdateRgn(static_cast<HWND>(Window), Pending.Get(), FALSE) <= NULLREGION) return {};
+  return RegionFromPlatform(Pending.Get());
+}
+
+void ValidateArea(vcl::TWindowHandle Window, const vcl::TRect& Rect) {
+  const RECT R{Rect.Left, Rect.Top, Rect.Right, Rect.Bottom};
+  ValidateRect(static_cast<HWND>(Window), &R);
+}
+
+void ScrollPixels(vcl::TWindowHandle Window, const vcl::TRect& Rect, int32_t DX, int32_t DY, bool SystemInvalidates) {
+  // The pixels move on the window's own device context; the window system reports what was
+  // uncovered (and what could not be copied, e.g. hidden parts), which is invalidated when asked.
+  const HWND W = static_cast<HWND>(Window);
+  const RECT R{Rect.Left, Rect.Top, Rect.Right, Rect.Bottom};
+  HDC DC = GetDCEx(W, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+  if (!DC) return;
+  TPlatformRegion Uncovered(CreateRectRgn(0, 0, 0, 0));
+  const BOOL Scrolled = ScrollDC(DC, DX, DY, &R, &R, Uncovered.Get(), nullptr);
+  ReleaseDC(W, DC);
+  if (!Scrolled) InvalidateRect(W, &R, FALSE);
+  else if (SystemInvalidates) InvalidateRgn(W, Uncovered.Get(), FALSE);
+}
 
 }  // namespace quickplatform

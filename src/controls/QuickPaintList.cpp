@@ -217,7 +217,8 @@ TQuickRegion QuickInvalidArea(TPaintNode& Parent, TPaintNode& Control, const TRe
   TPaintNode* Root = FindPaintRoot(&Parent, X, Y);
   TQuickPaintList* RootList = Root->PaintQuick() ? Root->OwnPaintList() : nullptr;
   TQuickPaintList* List = Parent.PaintQuick() ? Parent.OwnPaintList() : nullptr;
-  if (!Root->PaintVisible() || !RootList || !List || RootList->LockCount > 0 || List->LockCount > 0)
+  if (!Root->PaintVisible() || Root->PaintingCopy() || !RootList || !List || RootList->LockCount > 0 ||
+      List->LockCount > 0)
     return TQuickRegion(R);
   if (!RootList->Valid) RebuildPaintList(*Root);
   const TQuickPaintItem* Item = List->Find(&Control);

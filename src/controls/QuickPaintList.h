@@ -53,6 +53,8 @@ class TPaintNode {
   virtual ~TPaintNode() = default;
   virtual TPaintNode* PaintParent() const = 0;
   virtual bool PaintDestroying() const = 0;
+  // The window paints into a copy (csPaintCopy), not on the screen: the list is not consulted.
+  virtual bool PaintingCopy() const { return false; }
   virtual bool PaintVisible() const = 0;
   virtual bool PaintWindowed() const = 0;
   virtual bool PaintHandleAllocated() const = 0;  // windowed: its window exists

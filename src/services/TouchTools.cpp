@@ -278,6 +278,8 @@ TTouchEngine& TouchEngine() {
   return *Engine;
 }
 
+TTouchEngine* ExistingTouchEngine() { return Engine; }
+
 void FinalizeTouchToolsUnit() {
   delete Engine;
   Engine = nullptr;

@@ -135,6 +135,8 @@ class TTouchEngine {
 
 // The process-wide engine, created on first use and freed by FinalizeTouchToolsUnit.
 TTouchEngine& TouchEngine();
+// The engine when it exists, else null (a control being freed must not create one).
+TTouchEngine* ExistingTouchEngine();
 void FinalizeTouchToolsUnit();
 
 // ---- touch hit testing --------------------------------------------------------------------------

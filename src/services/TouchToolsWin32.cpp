@@ -48,6 +48,8 @@ const TTouchFunctions& SystemFunctions() {
   return Functions;
 }
 
+TTouchInputReader ReaderOverride = nullptr;
+TTouchInputCloser CloserOverride = nullptr;
 TEvaluateProximityToRect EvaluateOverride = nullptr;
 TPackProximityEvaluation PackOverride = nullptr;
 
@@ -86,18 +88,24 @@ void HandleTouchInputArray(ITouchTarget* Control, const TOUCHINPUT* Inputs, int 
   }
 }
 
+void SetTouchInputFunctions(TTouchInputReader Reader, TTouchInputCloser Closer) {
+  ReaderOverride = Reader;
+  CloserOverride = Closer;
+}
+
 void HandleTouchMessage(ITouchTarget* Control, WPARAM WParam, LPARAM LParam) {
   const TTouchFunctions& System = SystemFunctions();
+  const TTouchInputReader Read = ReaderOverride ? ReaderOverride : System.GetTouchInputInfo;
+  const TTouchInputCloser Close = CloserOverride ? CloserOverride : System.CloseTouchInputHandle;
   const HTOUCHINPUT Handle = reinterpret_cast<HTOUCHINPUT>(LParam);
   const UINT Count = LOWORD(WParam);
   try {
     std::vector<TOUCHINPUT> Inputs(Count);
-    if (System.GetTouchInputInfo && Count > 0 &&
-        System.GetTouchInputInfo(Handle, Count, Inputs.data(), static_cast<int>(sizeof(TOUCHINPUT))))
+    if (Read && Count > 0 && Read(Handle, Count, Inputs.data(), static_cast<int>(sizeof(TOUCHINPUT))))
       HandleTouchInputArray(Control, Inputs.data(), static_cast<int>(Count));
   } catch (...) {
   }
-  if (System.CloseTouchInputHandle) System.CloseTouchInputHandle(Handle);
+  if (Close) Close(Handle);
 }
 
 vcl::TPoint PhysicalToLogicalTouchPoint(HWND Window, const vcl::TPoint& Physical) {

@@ -14,6 +14,11 @@
 // touch-input handle is closed in every case and errors are swallowed. The caller then gives the
 // message the default handling.
 void HandleTouchMessage(ITouchTarget* Control, WPARAM WParam, LPARAM LParam);
+// Replaces the system's reading and closing of touch-input handles (null: the system's again), so
+// that a test can send WM_TOUCH to a real window with inputs of its own.
+using TTouchInputReader = BOOL(WINAPI*)(HTOUCHINPUT Handle, UINT Count, TOUCHINPUT* Inputs, int Size);
+using TTouchInputCloser = BOOL(WINAPI*)(HTOUCHINPUT Handle);
+void SetTouchInputFunctions(TTouchInputReader Reader, TTouchInputCloser Closer);
 // The same handling for inputs already read (what a test or a replay feeds).
 void HandleTouchInputArray(ITouchTarget* Control, const TOUCHINPUT* Inputs, int Count);
 

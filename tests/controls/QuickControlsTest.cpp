@@ -261,3 +261,96 @@ TEST(QuickControls, ApplyDisplayMetricsScalesTheTreeOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuickControls, TabletOptionsAnswerTheGestureStatusQuery) {
+  const struct { TTabletOptions Options; uint32_t Want; } Cases[] = {
+      {0, 0x00198319},  // everything off
+      {toPressAndHold, 0x00198318},
+      {toPressAndHold | toPenTapFeedback | toPenBarrelFeedback, 0x00198300},
+      {toTouchUI | toFlicks, 0x00188019},
+      {0xFF, 0},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(TabletGestureStatus(C.Options), C.Want) << C.Options;
+
+  TPlainPanel Panel;
+  auto* Taking = new TPlainQuick(&Panel, {0, 0, 20, 20}, 0);  // takes the parent's: none
+  EXPECT_EQ(Taking->Touch.TabletOptions, 0u);
+  auto* Own = new TPlainQuick(nullptr, {30, 0, 50, 20}, 0);
+  Own->Touch.ParentTabletOptions = false;
+  Own->Touch.TabletOptions = toPressAndHold;
+  Own->SetParent(&Panel);
+  EXPECT_EQ(Own->Touch.TabletOptions, toPressAndHold);
+  // The window answers for the quick control under the point.
+  EXPECT_EQ(Panel.Perform(kTabletQueryGestureStatusMessage, 0, vcl::PointToLParam(35, 5)), 0x00198318);
+  EXPECT_EQ(Panel.Perform(kTabletQueryGestureStatusMessage, 0, vcl::PointToLParam(5, 5)), 0x00198319);
+}
+
+TEST(QuickControls, ControlExtentsLeaveOutHiddenAndFixedChildren) {
+  TPlainPanel Panel;
+  EXPECT_EQ(Panel.GetControlExtents(), (TRect{INT32_MAX, INT32_MAX, 0, 0}));
+  new TPlainQuick(&Panel, {10, 5, 30, 25}, 0);
+  auto* Fixed = new TPlainQuick(&Panel, {0, 0, 90, 50}, 0);
+  Fixed->SetPaintOptions(Fixed->PaintOptions() | poNoScroll);
+  auto* Hidden = new TPlainQuick(&Panel, {0, 0, 95, 55}, 0);
+  Hidden->SetVisible(false);
+  auto* Margined = new TPlainQuick(&Panel, {40, 30, 60, 40}, 0);
+  Margined->Margins().SetBounds(3, 3, 3, 3);
+  Margined->SetAlignWithMargins(true);
+  EXPECT_EQ(Panel.GetControlExtents(), (TRect{10, 5, 63, 43}));
+}
+
+TEST(QuickControls, PaintingACopyInvalidatesWithoutTheList) {
+  TPlainPanel Panel;
+  Panel.SetVisible(true);
+  auto* Lower = new TPlainQuick(&Panel, {10, 10, 40, 40}, 0xFFFF0000);
+  new TPlainQuick(&Panel, {0, 0, 60, 50}, 0xFF00FF00);  // covers the lower one
+  RebuildPaintList(Panel);
+  EXPECT_TRUE(QuickInvalidArea(Panel, *Lower, Lower->BoundsRect()).IsEmpty());
+  Panel.ControlState |= vcl::csPaintCopy;  // the copy shows what the list would cull
+  EXPECT_EQ(QuickInvalidArea(Panel, *Lower, Lower->BoundsRect()).BoundingBox(), Lower->BoundsRect());
+}
+
+TEST(QuickControls, SetBoundsNoAnchorsKeepsTheAnchorRules) {
+  TPlainPanel Panel;  // 100 wide
+  auto* Grows = new TPlainQuick(&Panel, {60, 0, 90, 20}, 0);  // 10 from the right edge
+  Grows->SetAnchors(vcl::akRight | vcl::akTop);
+  SetBoundsNoAnchors(Grows, 60, 0, 50, 20);  // grows by 20: to the left, by its old rule
+  EXPECT_EQ(Grows->BoundsRect(), (TRect{40, 0, 90, 20}));
+  Panel.SetBounds(0, 0, 120, 60);  // and the rule still holds afterwards
+  EXPECT_EQ(Grows->BoundsRect(), (TRect{60, 0, 110, 20}));
+  Grows->SetBounds(50, 0, 50, 20);  // a plain SetBounds takes new rules: 20 from the edge
+  EXPECT_EQ(Grows->BoundsRect(), (TRect{50, 0, 100, 20}));
+  Panel.SetBounds(0, 0, 100, 60);
+  EXPECT_EQ(Grows->BoundsRect(), (TRect{30, 0, 80, 20}));
+  EXPECT_EQ(Panel.ControlState & vcl::csAligning, 0u);
+}
+
+struct TMenuState {
+  static inline bool Active = false, Closes = false, IsMenu = false;
+  static inline int Closed = 0;
+};
+
+TEST(QuickControls, GestureNotifyFollowsTheOpenMenu) {
+  TGestureMenuHook Hook;
+  Hook.MenuActive = [] { return TMenuState::Active; };
+  Hook.IsMenuWindow = [](vcl::TWinControl*) { return TMenuState::IsMenu; };
+  Hook.ClosesOnClickOutside = [] { return TMenuState::Closes; };
+  Hook.CloseMenu = [] { ++TMenuState::Closed; };
+  SetGestureMenuHook(Hook);
+  TPlainPanel Panel;
+  const struct { bool Active, IsMenu, Closes; int Closed; } Cases[] = {
+      {false, false, true, 0}, {true, false, false, 0}, {true, true, true, 0}, {true, false, true, 1}};
+  for (const auto& C : Cases) {
+    TMenuState::Active = C.Active;
+    TMenuState::IsMenu = C.IsMenu;
+    TMenuState::Closes = C.Closes;
+    TMenuState::Closed = 0;
+    Panel.Perform(0x011A);
+    EXPECT_EQ(TMenuState::Closed, C.Closed) << C.Active << C.IsMenu << C.Closes;
+  }
+  SetGestureMenuHook(TGestureMenuHook{});
+}
+
+}  // namespace

@@ -209,6 +209,53 @@ TEST(QuickWindowPlainParent, BufferedControlPaintsThroughItsOwnBitmap) {
   DestroyWindow(Host);
 }
 
+// Painting with the device context of its canvas, as controls drawn with the window system do.
+template <class TBase>
+class TGdiFace : public TBase {
+ public:
+  explicit TGdiFace(COLORREF Color) : TBase(nullptr), Color(Color) {}
+  COLORREF Color;
+  int32_t Paints = 0;
+
+ protected:
+  void Paint() override {
+    ++Paints;
+    HDC DC = static_cast<HDC>(this->QuickCanvas().Handle());
+    if (!DC) return;
+    HBRUSH Brush = CreateSolidBrush(Color);
+    RECT R{0, 0, this->Width(), this->Height()};
+    FillRect(DC, &R, Brush);
+    DeleteObject(Brush);
+  }
+};
+
+TEST(QuickWindowUnbuffered, AnUnbufferedRootPaintsStraightOnTheScreen) {
+  HWND Host = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 200, 120, 80, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  auto Window = std::make_unique<TGdiFace<TQuickCustomControl>>(RGB(0x20, 0x90, 0x40));
+  Window->SetBounds(0, 0, 120, 80);
+  auto* Child = new TGdiFace<TQuickGraphicControl>(RGB(0xE0, 0x30, 0x10));
+  Child->SetBounds(20, 10, 50, 40);
+  Child->SetParent(Window.get());
+  Window->SetParentWindow(Host);
+  Window->SetVisible(true);
+  Pump();
+  auto At = [&](int32_t X, int32_t Y) {
+    POINT P{X, Y};
+    ClientToScreen(static_cast<HWND>(Window->WindowHandle()), &P);
+    HDC Screen = GetDC(nullptr);
+    const COLORREF Seen = GetPixel(Screen, P.x, P.y);
+    ReleaseDC(nullptr, Screen);
+    return Seen;
+  };
+  EXPECT_EQ(At(5, 5), RGB(0x20, 0x90, 0x40));    // the window's own face
+  EXPECT_EQ(At(40, 30), RGB(0xE0, 0x30, 0x10));  // the child, at its place
+  EXPECT_EQ(At(100, 70), RGB(0x20, 0x90, 0x40));
+  EXPECT_GT(Child->Paints, 0);
+  Window.reset();
+  DestroyWindow(Host);
+}
+
 TEST_F(QuickWindowTest, WheelGoesToTheControlUnderThePointer) {
   const HWND W = static_cast<HWND>(Panel->WindowHandle());
   auto Wheel = [&](int32_t X, int32_t Y) {
