@@ -132,7 +132,14 @@ void TCustomWheel::SyncFromBehaviour() {
 }
 
 void TCustomWheel::SetDefaultValue(int32_t V) {
+  const std::vector<int32_t> Old = Pauses();
   Forward([&] { Behaviour_.SetDefaultValue(V); });
+  PausesMayHaveChanged(Old);
+}
+
+void TCustomWheel::PausesMayHaveChanged(const std::vector<int32_t>& Old) {
+  // With wwPause the behaviour replaces the pauses itself; the look follows as after SetPauses.
+  if (Pauses() != Old) SetPauses(std::vector<int32_t>(Pauses()));
 }
 
 void TCustomWheel::SetMinMax(int32_t Index, int32_t V) {
@@ -150,7 +157,9 @@ void TCustomWheel::ResetToDefault() {
 
 void TCustomWheel::SetOptions(uint32_t Options) {
   if (Options == Behaviour_.Options()) return;
+  const std::vector<int32_t> Old = Pauses();
   Forward([&] { Behaviour_.SetOptions(Options); });
+  PausesMayHaveChanged(Old);
   Invalidate();
 }
 
@@ -463,7 +472,33 @@ int32_t TVectorWheel::HotZoneAt(int32_t C, bool Gesture) {
   return knob::VectorHotZoneAt(Width(), Height(), HotSideY(), C, Gesture);
 }
 
+void TVectorWheel::Resize() {
+  if (Style_.VectorOptions & knob::vwRaiseCap) {
+    const float A = std::max(1.0f, std::nearbyint(static_cast<float>(Width()) * Style_.CapSize));
+    Style_.DentSize = (A - static_cast<float>(Width())) / A;
+  }
+  TBaseVectorWheel::Resize();
+}
+
+void TVectorWheel::FollowParentColor() {
+  const uint32_t B = vcl::ParentBackColor(this);
+  if (B & 0xFF000000u) return;  // no parent colour to follow
+  if (Style_.VectorOptions & knob::vwAutoRailColor) SetRailColor(knob::Shade(B, knob::ShadeAmount(B, -8)));
+  if (!(Style_.VectorOptions & knob::vwAutoGearOutColor)) return;
+  if (Style_.GearStyle != knob::VWG_None) {
+    SetGearOutColor(knob::Mix(Style_.GearColor, B, 100, 60));
+  } else {
+    const bool Gauge = Style_.RailStyle == knob::VWR_Gauge || Style_.RailStyle == knob::VWR_FlatGauge;
+    SetGearOutColor(knob::Mix(Style_.CapColor, Gauge ? Style_.RailColor : B, 60, Gauge ? 90 : 60));
+  }
+}
+
 void TVectorWheel::Dispatch(vcl::TMessage& Message) {
+  if (Message.Msg == vcl::CM_PARENTCOLORCHANGED) {
+    TBaseVectorWheel::Dispatch(Message);
+    FollowParentColor();
+    return;
+  }
   if (Message.Msg == vcl::CM_HITTEST && PreciseHitTest) {
     const bool Hit = knob::PreciseHit(Width(), Height(), HotSideX(), HotSideY(), vcl::LParamX(Message.LParam),
                                       vcl::LParamY(Message.LParam));

@@ -140,6 +140,7 @@ class TCustomWheel : public TCustomSelector {
   void DelayedReleaseTick(vcl::TObject* Sender);
   vcl::TNotifyEvent TimerEvent(knob::TWheelTimer Timer);
   void UpdateWheelCursor(int32_t RepeatDir);
+  void PausesMayHaveChanged(const std::vector<int32_t>& Old);
   // Runs one behaviour call and brings the selector's fields and the pressed look up to date.
   template <typename F> void Forward(F&& Call);
 
@@ -234,6 +235,8 @@ class TVectorWheel : public TBaseVectorWheel {
   int32_t ValueAtPoint(int32_t X, int32_t Y, int32_t& Value) override;
   int32_t HotZoneAt(int32_t C, bool Gesture) override;
   void PressedChanged() override { Invalidate(); }
+  // With vwRaiseCap the dent depth follows the width.
+  void Resize() override;
   void Dispatch(vcl::TMessage& Message) override;
 
  protected:
@@ -246,5 +249,7 @@ class TVectorWheel : public TBaseVectorWheel {
     Invalidate();
   }
   knob::TVectorWheelState PaintState() const;
+  // The automatic rail and rim outline colours after the parent's colour changed.
+  void FollowParentColor();
   vcl::TRect OutsideRect_;
 };

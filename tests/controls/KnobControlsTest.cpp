@@ -116,9 +116,14 @@ TEST(KnobControls, OneStepRepaintsOnlyTheOutsideRectangle) {
   TFakeHostPanel Panel;
   TVectorWheel* W = MakeVolWheel(Panel);
   const TRect Outside = W->GetRect_Outside();
-  // The pause mark lies beyond the control: the measured extent covers it.
-  EXPECT_LT(Outside.Left, 0);
-  EXPECT_GT(Outside.Right, W->Width());
+  // The pause mark of the default lies beyond the control: the measured extent grows by it.
+  W->SetDefaultValue(knob::NoValue);
+  W->SetPauses({});
+  const TRect Plain = W->GetRect_Outside();
+  EXPECT_LT(Outside.Left, Plain.Left);
+  EXPECT_GT(Outside.Bottom, Plain.Bottom);
+  W->SetDefaultValue(256);
+  EXPECT_EQ(W->GetRect_Outside(), Outside);
   RebuildPaintList(Panel);
   Panel.Invalid.clear();
   W->SetValueEx(257, true);
