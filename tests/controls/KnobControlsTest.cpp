@@ -43,6 +43,15 @@ struct TEventLog {
 
 using TLog = std::vector<std::string>;
 
+// No shared animation timer: the highlight and smoothing jump instead of running on a module's
+// timer, so the tests see no timing.
+FcAnimTimer* FC_API AcquireNoTimer() { return nullptr; }
+struct TNoAnimTimer : ::testing::Environment {
+  void SetUp() override { SetAnimTimerSource(&AcquireNoTimer); }
+  void TearDown() override { SetAnimTimerSource(nullptr); }
+};
+const auto* const NoAnimTimer = ::testing::AddGlobalTestEnvironment(new TNoAnimTimer);
+
 // The system pointer is where the press happens.
 void PressPointAt(knobtest::TPointerScope& Pointer, vcl::TControl& Control, int32_t X, int32_t Y) {
   const vcl::TPoint P = Control.ClientToScreen(vcl::TPoint{X, Y});
