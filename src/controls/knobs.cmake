@@ -13,3 +13,13 @@ else()
 endif()
 target_include_directories(vp_knobs PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(vp_knobs PUBLIC vp_graphics vp_display)
+
+# vp_knobcontrols: the knob control classes on the control base (selector, wheel, vector wheel).
+add_library(vp_knobcontrols STATIC ${CMAKE_CURRENT_LIST_DIR}/CommonQuickControlsWheels.cpp)
+if(WIN32)
+  target_sources(vp_knobcontrols PRIVATE ${CMAKE_CURRENT_LIST_DIR}/KnobControlsWin32.cpp)
+else()
+  target_sources(vp_knobcontrols PRIVATE ${CMAKE_CURRENT_LIST_DIR}/KnobControlsPosix.cpp)
+endif()
+target_include_directories(vp_knobcontrols PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(vp_knobcontrols PUBLIC vp_knobs vp_controls vp_services)

@@ -20,3 +20,5 @@ if(WIN32)
                          FAIL_REGULAR_EXPRESSION "err:heap" RUN_SERIAL TRUE)
   endif()
 endif()
+# The knob control classes on a fake paint host, without windows.
+vp_test(KnobControlsTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/KnobControlsTest.cpp LIBS vp_knobcontrols)
