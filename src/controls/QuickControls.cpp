@@ -244,6 +244,31 @@ bool IsShownOnScreen(TControl* Control) {
   return Parent && Control->Visible() && Parent->HandleAllocated() && Parent->Showing();
 }
 
+namespace {
+
+// The disabled-look fade shared by the windowless and the windowed bases. Target is the control
+// as its own class's animation callback expects it.
+void StartShowDisabledOf(TControl* Control, TShowDisabledFade& Fade, bool Value, TAnimCallback Step, void* Target) {
+  switch (StartShowDisabledFade(Fade, Value, IsShownOnScreen(Control))) {
+    case TFadeStart::None: return;
+    case TFadeStart::Jumped:
+      StopAnim(Step, Target);
+      SetPaintAlpha(Control, ShowDisabledAlpha(Fade.Level));
+      return;
+    case TFadeStart::Animate:
+      StartAnim(true, Step, Target);
+      return;
+  }
+}
+
+void StepShowDisabledOf(TControl* Control, TShowDisabledFade& Fade, TAnimCallback Step, void* Target) {
+  const bool Running = StepShowDisabledFade(Fade, AnimInterval());
+  SetPaintAlpha(Control, ShowDisabledAlpha(Fade.Level));
+  if (!Running) StopAnim(Step, Target);
+}
+
+}  // namespace
+
 void SetQuickCapture(TControl* Control) {
   WatchFreedControls();
   CaptureHolder = Control;
@@ -467,23 +492,10 @@ void TQuickGraphicControl::UpdateHotRect() {
 }
 
 void TQuickGraphicControl::SetShowDisabled(bool Value) {
-  switch (StartShowDisabledFade(Fade_, Value, IsShownOnScreen(this))) {
-    case TFadeStart::None: return;
-    case TFadeStart::Jumped:
-      StopAnim(&StepShowDisabled, this);
-      SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
-      return;
-    case TFadeStart::Animate:
-      StartAnim(true, &StepShowDisabled, this);
-      return;
-  }
+  StartShowDisabledOf(this, Fade_, Value, &StepShowDisabled, this);
 }
 
-void TQuickGraphicControl::AnimateShowDisabled() {
-  const bool Running = StepShowDisabledFade(Fade_, AnimInterval());
-  SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
-  if (!Running) StopAnim(&StepShowDisabled, this);
-}
+void TQuickGraphicControl::AnimateShowDisabled() { StepShowDisabledOf(this, Fade_, &StepShowDisabled, this); }
 
 void FC_API TQuickGraphicControl::StepShowDisabled(void* Self) {
   static_cast<TQuickGraphicControl*>(Self)->AnimateShowDisabled();
@@ -865,23 +877,10 @@ TQuickCustomControl::TQuickCustomControl(vcl::TComponent* Owner) : TQuickWinCont
 TQuickCustomControl::~TQuickCustomControl() { StopAllAnims(this); }
 
 void TQuickCustomControl::SetShowDisabled(bool Value) {
-  switch (StartShowDisabledFade(Fade_, Value, IsShownOnScreen(this))) {
-    case TFadeStart::None: return;
-    case TFadeStart::Jumped:
-      StopAnim(&StepShowDisabled, this);
-      SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
-      return;
-    case TFadeStart::Animate:
-      StartAnim(true, &StepShowDisabled, this);
-      return;
-  }
+  StartShowDisabledOf(this, Fade_, Value, &StepShowDisabled, this);
 }
 
-void TQuickCustomControl::AnimateShowDisabled() {
-  const bool Running = StepShowDisabledFade(Fade_, AnimInterval());
-  SetPaintAlpha(this, ShowDisabledAlpha(Fade_.Level));
-  if (!Running) StopAnim(&StepShowDisabled, this);
-}
+void TQuickCustomControl::AnimateShowDisabled() { StepShowDisabledOf(this, Fade_, &StepShowDisabled, this); }
 
 void TQuickCustomControl::PaintDirect(vcl::TWinControl& Window, void* DC) {
   auto& Self = static_cast<TQuickCustomControl&>(Window);
