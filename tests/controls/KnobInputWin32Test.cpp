@@ -2,8 +2,9 @@
 // (xdotool on the X display under Wine) on the editor's panel while a message loop runs, so the shared animation timer of
 // the font-cache module ticks as it does in a host: drags up of 40 pixels with the system pointer
 // hidden and returned to the press point (one OnChange per value step, one OnRelease), the same
-// drag across the knob's pause, a wheel notch, a middle-click reset, a mouse double click that is no
-// reset, and the screen showing what PaintControlTo paints of the knob.
+// drag across the knob's pause, fine with Ctrl and past the pause with Shift; a wheel notch, middle
+// and Alt-click resets, a mouse double click that is no reset, and the screen showing what
+// PaintControlTo paints of the knob.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -128,14 +129,17 @@ class KnobInput : public ::testing::Test {
     return P;
   }
 
-  // Presses on the knob's centre, moves the pointer up by 40 pixels in four steps and releases.
-  void DragUp40() {
+  // Presses on the knob's centre, moves the pointer up by 40 pixels in four steps and releases,
+  // with Key (when given) held from before the press to after the release.
+  void DragUp40(const char* Key) {
+    if (Key) Xdo(std::string("keydown ") + Key);
     ASSERT_TRUE(Xdo("mousedown 1"));
     EXPECT_TRUE(Knob->Pressed());
     EXPECT_EQ(Knob->DragState(), 1);
     for (int Step = 0; Step < 4; ++Step) Xdo("mousemove_relative -- 0 -10");
     EXPECT_FALSE(CursorShowing()) << "hidden while dragging";
     Xdo("mouseup 1");
+    if (Key) Xdo(std::string("keyup ") + Key);
     EXPECT_FALSE(Knob->Pressed());
     EXPECT_TRUE(CursorShowing()) << "shown again";
     POINT P{};
@@ -155,17 +159,20 @@ class KnobInput : public ::testing::Test {
 TEST_F(KnobInput, DragUpStepsTheValueAndReleasesOnce) {
   const struct {
     const char* Name;
+    const char* Key;  // held during the drag
     int32_t Start;
     std::vector<int32_t> Changes;  // 0.625 values per pixel, 10 pixels per movement
   } Cases[] = {
-      {"free travel", 100, {106, 112, 119, 125}},
+      {"free travel", nullptr, 100, {106, 112, 119, 125}},
       // 256 is reached after 9.6 pixels and held for 20 more; the last 10.4 pixels move on.
-      {"across the pause", 250, {256, 262}},
+      {"across the pause", nullptr, 250, {256, 262}},
+      {"fine with Ctrl", "ctrl", 100, {102, 103, 105, 106}},  // a quarter of the speed
+      {"Shift at the press skips the pause", "shift", 250, {256, 262, 269, 275}},
   };
   for (const auto& C : Cases) {
     Knob->SetValue(C.Start);
     Events = TEvents{};
-    DragUp40();
+    DragUp40(C.Key);
     EXPECT_EQ(Events.Values, C.Changes) << C.Name;
     EXPECT_EQ(Knob->Value(), C.Changes.back()) << C.Name;
     EXPECT_EQ(Events.Releases, 1) << C.Name;
@@ -184,6 +191,10 @@ TEST_F(KnobInput, WheelNotchAndResets) {
   EXPECT_EQ(Knob->Value(), 256);
   EXPECT_EQ(Events.Values.back(), 256);
   EXPECT_EQ(Events.Releases, 2);
+  Knob->SetValue(105);
+  Xdo("keydown alt click 1 keyup alt");  // Alt-click: the same
+  EXPECT_EQ(Knob->Value(), 256);
+  EXPECT_EQ(Events.Releases, 3);
   EXPECT_FALSE(Knob->Pressed());
   EXPECT_EQ(GetCapture(), nullptr);
 }
