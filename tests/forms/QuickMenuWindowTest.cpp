@@ -4,10 +4,12 @@
 // scrolling, plus the fade curve of the click confirmation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "QuickDispMetrics.h"
 #include "QuickMenuWindow.h"
 
 namespace {
@@ -33,20 +35,23 @@ class TFakeWindow final : public TQuickPopupMenuWindow {
   void* Handle() const override { return nullptr; }
   void ShowNoActivate() override {}
   void CloseHandle() override {}
+  // As if registered with the shared animation timer (the tests call Animate themselves).
+  void MarkAnimated() { AnimRegistered_ = true; }
   int32_t Placements = 0;
+  int32_t AppliedAlpha = -1;
 
  protected:
   TRect WorkAreaAt(vcl::TPoint) const override { return Work_; }
   void PlaceWindow(const TRect&) override { ++Placements; }
   void InvalidateClient(const TRect&) override {}
-  void ApplyAlpha(int32_t) override {}
+  void ApplyAlpha(int32_t Alpha) override { AppliedAlpha = Alpha; }
 
  private:
   TRect Work_;
   TFixedWidths Widths_;
 };
 
-struct TItemSpec {
+struct TItemRow {
   const char* Caption;
   vcl::TShortCut ShortCut = 0;
   bool Checked = false;
@@ -56,8 +61,8 @@ struct TItemSpec {
 class MenuWindowLayout : public ::testing::Test {
  protected:
   TQuickPopupMenu Menu{nullptr};
-  void Fill(const std::vector<TItemSpec>& Specs) {
-    for (const TItemSpec& S : Specs) {
+  void Fill(const std::vector<TItemRow>& Rows) {
+    for (const TItemRow& S : Rows) {
       auto* Item = new TQuickMenuItem(&Menu);
       Item->Caption = S.Caption;
       Item->ShortCut = S.ShortCut;
@@ -72,11 +77,11 @@ class MenuWindowLayout : public ::testing::Test {
     return W;
   }
   void AddNumbered(int32_t Count) {
-    std::vector<TItemSpec> Specs;
+    std::vector<TItemRow> Rows;
     std::vector<std::string> Names;
     for (int32_t I = 0; I < Count; ++I) Names.push_back("Item " + std::to_string(I));
-    for (const std::string& N : Names) Specs.push_back({N.c_str()});
-    Fill(Specs);
+    for (const std::string& N : Names) Rows.push_back({N.c_str()});
+    Fill(Rows);
   }
 };
 
@@ -207,6 +212,46 @@ TEST_F(MenuWindowLayout, ScrollLimitsHitTestAndScrollIntoView) {
   EXPECT_EQ(W->ScrollOffset(), 65);
   W->ScrollToItem(1);
   EXPECT_EQ(W->ScrollOffset(), 0);
+}
+
+TEST_F(MenuWindowLayout, AlphaFadesByTheFactorOfEveryIntervalDue) {
+  Fill({{"&Open"}});
+  auto W = LayOut(TRect{0, 0, 400, 300}, 10, 10);
+  W->MarkAnimated();
+  SetMenuTransparencyModeForTest(2);
+  W->SetTargetAlpha(211);  // more transparent: 1 % left after 1800 ms
+  const double F = AnimFactor(16, 1800);
+  W->Animate(2);  // two intervals due at once still move it twice as far
+  EXPECT_NEAR(W->CurrentAlpha(), 211 + 44 * F * F, 0.01);
+  EXPECT_EQ(W->AppliedAlpha, static_cast<int32_t>(std::lround(W->CurrentAlpha())));
+  for (int32_t Tick = 0; Tick < 200; ++Tick) W->Animate(1);
+  EXPECT_EQ(W->CurrentAlpha(), 211.0f);
+  EXPECT_EQ(W->AppliedAlpha, 211);
+  SetMenuTransparencyModeForTest(0);
+  W->SetTargetAlpha(255);  // without fading the alpha jumps
+  EXPECT_EQ(W->CurrentAlpha(), 255.0f);
+  EXPECT_EQ(W->AppliedAlpha, 255);
+}
+
+TEST_F(MenuWindowLayout, GlowsAndTheOpeningFlashSettle) {
+  SetAnimationLevel(3);
+  Fill({{"&Open"}, {"Save"}});
+  auto W = LayOut(TRect{0, 0, 400, 300}, 10, 10);
+  EXPECT_EQ(W->OpeningFlash(), 1.0f);
+  W->Select(0, false, false);
+  EXPECT_TRUE(W->Glowing(0));
+  for (int32_t Tick = 0; Tick < 300; ++Tick) W->Animate(1);
+  EXPECT_EQ(W->Infos[0].SelectionGlow, 1.75f * W->Props.EffScale);  // snapped to the full glow
+  EXPECT_FALSE(W->Glowing(0));
+  EXPECT_EQ(W->OpeningFlash(), 0.0f);
+  W->Select(1, false, false);  // the old row fades out, the new one lights up
+  EXPECT_TRUE(W->Glowing(0));
+  EXPECT_TRUE(W->Glowing(1));
+  for (int32_t Tick = 0; Tick < 300; ++Tick) W->Animate(1);
+  EXPECT_EQ(W->Infos[0].SelectionGlow, 0.0f);
+  EXPECT_FALSE(W->Glowing(0));
+  EXPECT_FALSE(W->Glowing(1));
+  SetAnimationLevel(2);
 }
 
 TEST(MenuWindowArithmetic, KnobWidthAndClickFadeCurve) {
