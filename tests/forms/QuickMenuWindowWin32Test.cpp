@@ -1,9 +1,9 @@
 // Real menu windows under Wine, opened by Popup(x, y) over a host window: the picture on screen
 // at scales 1 and 2 against reviewed references (the rendered picture is written to the build
 // tree on a mismatch), a real pointer click (xdotool) that runs the item's click after the loop,
-// real keys that move the selection and Escape that closes the menu, a submenu at the right edge
-// of the screen that opens on the left of its parent, and a menu freed with its owner while open
-// that leaves no window behind.
+// real keys that move the selection and Escape that closes the menu, a wheel notch that moves the
+// selection, a submenu at the right edge of the screen that opens on the left of its parent, and
+// a menu freed with its owner while open that leaves no window behind.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -287,6 +287,28 @@ TEST_F(QuickMenuWindows, RealKeysMoveTheSelectionAndEscapeCloses) {
   PumpFor(100);
   EXPECT_EQ(Rec.Clicked, "");
   EXPECT_EQ(LiveMenuWindows(), 0);
+}
+
+TEST_F(QuickMenuWindows, RealWheelMovesTheSelectionUnderThePointer) {
+  BuildMenu();
+  int32_t Hovered = -1, AfterWheel = -1;
+  Script.Then(300, [&] {
+    const POINT P = RowCentre(*Menu->Windows()[0], 0);  // "&Reset"
+    EXPECT_TRUE(StartXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y)));
+  });
+  Script.Then(600, [&] {
+    Hovered = Menu->Windows()[0]->Selected;
+    EXPECT_TRUE(StartXdoTool("click 5"));  // one notch toward the user
+  });
+  Script.Then(600, [&] {
+    AfterWheel = Menu->Windows()[0]->Selected;
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(3000);
+  Menu->Popup(100, 60);
+  EXPECT_EQ(Hovered, 0);
+  EXPECT_EQ(AfterWheel, 1);
+  EXPECT_EQ(Rec.Clicked, "");
 }
 
 TEST_F(QuickMenuWindows, SubmenuAtTheRightEdgeOpensOnTheLeft) {
