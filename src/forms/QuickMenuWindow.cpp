@@ -384,6 +384,9 @@ void FC_API TQuickPopupMenuWindow::AnimProc(void* Target) {
 
 void TQuickPopupMenuWindow::Animate(int32_t N) {
   N = std::max(N, 1);
+  // A row whose submenu the menu opened got a click glow: it animates from here.
+  for (int32_t I = 0; I < static_cast<int32_t>(Infos.size()); ++I)
+    if (Infos[I].ClickGlow > 0) AddGlow(I);
   const double Rise = std::pow(GlowRise_, N), Fall = std::pow(GlowFall_, N);
   const float Full = 1.75f * Props.EffScale;
   for (size_t K = 0; K < GlowingItems_.size();) {

@@ -251,6 +251,12 @@ TEST_F(MenuWindowLayout, GlowsAndTheOpeningFlashSettle) {
   EXPECT_EQ(W->Infos[0].SelectionGlow, 0.0f);
   EXPECT_FALSE(W->Glowing(0));
   EXPECT_FALSE(W->Glowing(1));
+  W->Infos[1].ClickGlow = 1;  // as the menu sets it when a submenu opens from the row
+  W->Animate(1);
+  EXPECT_TRUE(W->Glowing(1));
+  for (int32_t Tick = 0; Tick < 300; ++Tick) W->Animate(1);
+  EXPECT_EQ(W->Infos[1].ClickGlow, 0.0f);
+  EXPECT_FALSE(W->Glowing(1));
   SetAnimationLevel(2);
 }
 
