@@ -19,6 +19,7 @@
 
 #include "Application.h"
 #include "LibraryUnits.h"
+#include "ProcessResourcesWin32.h"
 #include "QuickAnim.h"
 #include "QuickFontModule.h"
 #include "QuickPopup.h"
@@ -282,6 +283,26 @@ TEST_F(EditorServicesTest, DestroyingWhileShownLeavesNothingBehind) {
   Destroy(B);  // the last shown editor: the tracker goes too
   EXPECT_TRUE(Timer.Registered.empty());
   EXPECT_EQ(GetWindow(HostWindow.Handle, GW_CHILD), nullptr);
+}
+
+TEST_F(EditorServicesTest, ShowHideDestroyCyclesLeakNothing) {
+  THostWindow First(20, 20), Second(360, 20);
+  const auto Cycle = [&] {
+    TRecordingHost Host;
+    TServicesPlug* Plug = Create(Host, 1);
+    Send(Plug, pmShowEditor, 0, First.Value());
+    Send(Plug, pmShowEditor, 0, 0);
+    Send(Plug, pmShowEditor, 0, Second.Value());  // destroyed while shown in another window
+    Destroy(Plug);
+  };
+  Cycle();  // what is made once on first use stays
+  Pump();
+  const vptest::TProcessResources Before = vptest::ProcessResources();
+  for (int I = 0; I < 200; ++I) Cycle();
+  Pump();
+  EXPECT_EQ(vptest::ProcessResources(), Before);
+  EXPECT_EQ(vptest::ChildWindowCount(First.Handle) + vptest::ChildWindowCount(Second.Handle), 0);
+  EXPECT_TRUE(Timer.Registered.empty());
 }
 
 // ---- hints ----------------------------------------------------------------------------------------
