@@ -219,6 +219,12 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
           SetScrollPosition(static_cast<int32_t>(static_cast<int64_t>(X - DragFrom_ - S.ArrowWidth) * S.Max / Room));
         }
         return 0;
+      case WM_MOUSEWHEEL:  // a notch away from the user scrolls left
+        SetScrollPosition(S.Position - GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA * S.LineSize);
+        return 0;
+      case WM_MOUSEHWHEEL:
+        SetScrollPosition(S.Position + GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA * S.LineSize);
+        return 0;
       case WM_LBUTTONUP:
       case WM_CAPTURECHANGED:
         DragFrom_ = -1;
