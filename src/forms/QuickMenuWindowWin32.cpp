@@ -7,6 +7,7 @@
 
 #include <list>
 
+#include "Application.h"
 #include "DIBmp.h"
 #include "QuickAnim.h"
 #include "QuickDispMetrics.h"
@@ -144,6 +145,7 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
     UpdateWindow(Window_);
   }
   void CloseHandle() override {
+    if (Level == 0 && Selected >= 0) vcl::Application.SetHint(std::string());  // no hint outlives the menu
     if (!Window_) return;
     HWND Window = Window_;
     Window_ = ScrollBar_ = nullptr;
@@ -172,6 +174,13 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
     if (!Fade->Start()) return;  // no timer: the fade frees the window at once
     InvalidateRect(Window, nullptr, FALSE);
     TMenuClickFade::Running().push_back(std::move(Fade));
+  }
+
+  // The selected item's long hint becomes the application's hint (a host shows it).
+  void SelectionChanged(int32_t Old, int32_t New) override {
+    TQuickPopupMenuWindow::SelectionChanged(Old, New);
+    const vcl::TMenuItem* Child = ItemOf(New);
+    vcl::Application.SetHint(Child ? vcl::GetLongHint(Child->Hint) : std::string());
   }
 
   LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {

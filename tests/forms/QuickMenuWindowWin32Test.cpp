@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "DIBmp.h"
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
@@ -275,17 +276,24 @@ TEST_F(QuickMenuWindows, RealClickRunsTheItemAndClosesTheMenu) {
 
 TEST_F(QuickMenuWindows, RealKeysMoveTheSelectionAndEscapeCloses) {
   BuildMenu();
+  Menu->Items()->Items(4)->Hint = "Link|Links the parameter to a controller";
+  vcl::Application.IdleHintTracking = false;  // as in the plug-in, which routes hints itself
   int32_t SelectedAfterKeys = -1;
+  std::string Hint;
   Script.Then(300, [&] { EXPECT_TRUE(StartXdoTool("key --delay 60 Down Down Down")); });
   Script.Then(900, [&] {
     ASSERT_EQ(Menu->Windows().size(), 1u);
     SelectedAfterKeys = Menu->Windows()[0]->Selected;
+    Hint = vcl::Application.Hint();
     EXPECT_TRUE(StartXdoTool("key Escape"));
   });
   Watchdog(5000);
   Menu->Popup(100, 60);
   // Down from no selection: "&Reset", "Undo", then past the line and the title to the check item.
   EXPECT_EQ(SelectedAfterKeys, 4);
+  EXPECT_EQ(Hint, "Links the parameter to a controller") << "the selected item's long hint";
+  EXPECT_EQ(vcl::Application.Hint(), "") << "closing the menu clears it";
+  vcl::Application.IdleHintTracking = true;
   PumpFor(100);
   EXPECT_EQ(Rec.Clicked, "");
   EXPECT_EQ(LiveMenuWindows(), 0);
