@@ -47,12 +47,16 @@ template <typename TPainter>
 void PaintFromBitmap(HWND Window, int32_t Width, int32_t Height, TPainter&& Painter) {
   PAINTSTRUCT Ps;
   HDC DC = BeginPaint(Window, &Ps);
-  if (Width > 0 && Height > 0) {
-    TDIB Bitmap(Width, Height, 32, false);
-    const TRect Clip{Ps.rcPaint.left, Ps.rcPaint.top, Ps.rcPaint.right, Ps.rcPaint.bottom};
-    Painter(Bitmap, Clip);
-    Bitmap.SetOpaque(Clip);
-    Bitmap.DrawToDC(DC, Clip.Left, Clip.Top, Clip);
+  try {
+    if (Width > 0 && Height > 0) {
+      TDIB Bitmap(Width, Height, 32, false);
+      const TRect Clip{Ps.rcPaint.left, Ps.rcPaint.top, Ps.rcPaint.right, Ps.rcPaint.bottom};
+      Painter(Bitmap, Clip);
+      Bitmap.SetOpaque(Clip);
+      Bitmap.DrawToDC(DC, Clip.Left, Clip.Top, Clip);
+    }
+  } catch (...) {
+    // A bitmap that cannot be made paints nothing; no error crosses the window procedure.
   }
   EndPaint(Window, &Ps);
 }

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "DIBmp.h"
 #include "QuickDispMetrics.h"
+#include "QuickFontModule.h"
 #include "QuickMenuWindow.h"
 
 namespace {
@@ -268,6 +270,25 @@ TEST_F(MenuWindowLayout, GlowsAndTheOpeningFlashSettle) {
   EXPECT_EQ(W->Infos[1].ClickGlow, 0.0f);
   EXPECT_FALSE(W->Glowing(1));
   SetAnimationLevel(2);
+}
+
+TEST_F(MenuWindowLayout, ColumnGapsArePaintedInTheBorderColour) {
+  SetFontCacheMissingNotice([](const char*, const char*) {});  // rows without text are enough here
+  AddNumbered(10);
+  Menu.Items()->Items(0)->Visible = false;  // the first column starts with a hidden item
+  auto W = LayOut(TRect{0, 0, 400, 120}, 1, 1);
+  ASSERT_EQ(W->Columns().size(), 3u);
+  TDIB Bitmap(W->ClientWidth(), W->ClientHeight(), 32, true);
+  W->Paint(Bitmap, TRect{0, 0, W->ClientWidth(), W->ClientHeight()});
+  auto ColourAt = [&](int32_t X, int32_t Y) {
+    const uint8_t* P = Bitmap.GetBits() + static_cast<intptr_t>(Y) * Bitmap.WidthBytes() + X * 4;
+    return static_cast<uint32_t>(P[2] | (P[1] << 8) | (P[0] << 16));  // as $00BBGGRR
+  };
+  // Columns of 69 pixels from x = 2 with a 1-pixel gap: the gap is at x = 71.
+  EXPECT_EQ(ColourAt(70, 30), W->Props.BackColor);
+  EXPECT_EQ(ColourAt(71, 30), W->Props.BorderColor);
+  EXPECT_EQ(ColourAt(72, 30), W->Props.BackColor);
+  EXPECT_EQ(ColourAt(1, 30), W->Props.BorderColor);  // the frame
 }
 
 #ifndef _WIN32
