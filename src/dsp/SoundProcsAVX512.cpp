@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "SoundProcsForms.h"
 
@@ -23,9 +24,12 @@
 namespace soundprocs {
 namespace {
 
-// Lanes (a, b, a, b, ...): one gain pair for eight stereo frames.
-VP_AVX512 inline __m512 Pair16(float A, float B) {
-  return _mm512_setr_ps(A, B, A, B, A, B, A, B, A, B, A, B, A, B, A, B);
+// Lanes (a, b, a, b, ...) from the two adjacent floats at P: one gain pair for eight stereo
+// frames, in one 64-bit broadcast.
+VP_AVX512 inline __m512 Pair16(const float* P) {
+  double Both;
+  std::memcpy(&Both, P, sizeof Both);
+  return _mm512_castpd_ps(_mm512_set1_pd(Both));
 }
 
 // The lanes of the first FrameCount frames of a vector (FrameCount 0..8).
@@ -37,10 +41,10 @@ inline __mmask16 FrameMask(uint32_t FrameCount) { return static_cast<__mmask16>(
 template <TMatrixPath Path>
 struct TLanes16 {
   VP_AVX512 explicit TLanes16(const float* Params)
-      : Direct(Pair16(Params[0], Params[1])),
-        Cross(Pair16(Params[2], Params[3])),
-        DirectStep(Pair16(Params[4], Params[5])),
-        CrossStep(Pair16(Params[6], Params[7])),
+      : Direct(Pair16(Params)),
+        Cross(Pair16(Params + 2)),
+        DirectStep(Pair16(Params + 4)),
+        CrossStep(Pair16(Params + 6)),
         Max(_mm512_setzero_ps()) {}
 
   // Eight frames from float I whose frame indices are K (k k k+1 k+1 ...); Mask selects the lanes
