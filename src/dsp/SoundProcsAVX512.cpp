@@ -67,6 +67,16 @@ struct TLanes16 {
   __m512 Direct, Cross, DirectStep, CrossStep, Max;
 };
 
+// Lanes (L R L R ...) folded to (L R); no lane holds a NaN, so the order of the maxima is free.
+VP_AVX512 inline void FoldPeaks(__m512 Max, float& MaxL, float& MaxR) {
+  const __m256 High = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(Max), 1));
+  const __m256 Half = _mm256_max_ps(_mm512_castps512_ps256(Max), High);
+  const __m128 Quarter = _mm_max_ps(_mm256_castps256_ps128(Half), _mm256_extractf128_ps(Half, 1));
+  const __m128 Pair = _mm_max_ps(Quarter, _mm_movehl_ps(Quarter, Quarter));
+  MaxL = _mm_cvtss_f32(Pair);
+  MaxR = _mm_cvtss_f32(_mm_shuffle_ps(Pair, Pair, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
 // Sixteen frames a step (two vectors, so the frame-index chain costs one add per sixteen), then
 // one vector of eight, then the rest under a mask.
 template <TMatrixPath Path>
@@ -88,12 +98,27 @@ VP_AVX512 void MatrixPeakPass(const float* Source, float* Dest, uint32_t Frames,
     F += 8;
   }
   if (F < Frames) Lanes.Frames(Source, Dest, 2 * size_t(F), K, FrameMask(Frames - F));
-  // Lanes (L R L R ...) folded to (L R); no lane holds a NaN, so the order of the maxima is free.
-  const __m256 Half = _mm256_max_ps(_mm512_castps512_ps256(Lanes.Max), _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(Lanes.Max), 1)));
-  const __m128 Quarter = _mm_max_ps(_mm256_castps256_ps128(Half), _mm256_extractf128_ps(Half, 1));
-  const __m128 Pair = _mm_max_ps(Quarter, _mm_movehl_ps(Quarter, Quarter));
-  MaxL = _mm_cvtss_f32(Pair);
-  MaxR = _mm_cvtss_f32(_mm_shuffle_ps(Pair, Pair, _MM_SHUFFLE(1, 1, 1, 1)));
+  FoldPeaks(Lanes.Max, MaxL, MaxR);
+}
+
+// The peaks alone (unity gains in place: the matrix would write what is there), sixteen frames a
+// step in two accumulators, the rest under a mask.
+VP_AVX512 void PeakPass(const float* Buffer, uint32_t Frames, float& MaxL, float& MaxR) {
+  __m512 M0 = _mm512_setzero_ps(), M1 = M0;
+  uint32_t F = 0;
+  for (; F + 16 <= Frames; F += 16) {
+    M0 = _mm512_max_ps(_mm512_abs_ps(_mm512_loadu_ps(Buffer + 2 * size_t(F))), M0);
+    M1 = _mm512_max_ps(_mm512_abs_ps(_mm512_loadu_ps(Buffer + 2 * size_t(F) + 16)), M1);
+  }
+  if (F + 8 <= Frames) {
+    M0 = _mm512_max_ps(_mm512_abs_ps(_mm512_loadu_ps(Buffer + 2 * size_t(F))), M0);
+    F += 8;
+  }
+  if (F < Frames) {
+    const __mmask16 Mask = FrameMask(Frames - F);
+    M1 = _mm512_mask_max_ps(M1, Mask, _mm512_abs_ps(_mm512_maskz_loadu_ps(Mask, Buffer + 2 * size_t(F))), M1);
+  }
+  FoldPeaks(_mm512_max_ps(M0, M1), MaxL, MaxR);
 }
 
 }  // namespace
@@ -106,8 +131,8 @@ VP_AVX512 bool MatrixPeakAVX512(const float* Source, float* Dest, uint32_t Frame
     case TMatrixPath::Nothing:
       break;
     case TMatrixPath::Unity:
-      PeakStereoAVX(Dest, Frames, PeakL, PeakR);
-      return false;
+      PeakPass(Dest, Frames, MaxL, MaxR);
+      break;
     case TMatrixPath::Ramped:
       MatrixPeakPass<TMatrixPath::Ramped>(Source, Dest, Frames, Params, MaxL, MaxR);
       Ramped = true;
