@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "SoundProcsForms.h"
 
@@ -25,11 +24,10 @@ namespace soundprocs {
 namespace {
 
 // Lanes (a, b, a, b, ...) from the two adjacent floats at P: one gain pair for eight stereo
-// frames, in one 64-bit broadcast.
+// frames, in one 64-bit broadcast (of a vector load, so the bits never pass as a double).
 VP_AVX512 inline __m512 Pair16(const float* P) {
-  double Both;
-  std::memcpy(&Both, P, sizeof Both);
-  return _mm512_castpd_ps(_mm512_set1_pd(Both));
+  const __m128i Both = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(P));
+  return _mm512_castpd_ps(_mm512_broadcastsd_pd(_mm_castsi128_pd(Both)));
 }
 
 // The lanes of the first FrameCount frames of a vector (FrameCount 0..8).
