@@ -4,6 +4,11 @@
 // descendant. TPlugHelper is the one process-wide object all instances share. Everything here
 // runs on the host's interface thread; the render reads only AudioRenderer->MaxGainStep.
 // Texts inside the adapter are UTF-8.
+//
+// Editor services: while an instance's editor is shown its EditorTick runs on the shared animation
+// timer, and while any editor is shown the helper's hint tracker does too; the hint router sends
+// each hint to the host of the editor that owns the hint control. The adapter also forwards the
+// host's menu navigation to the open popup menu and draws the editor preview into a host buffer.
 #pragma once
 
 #include <windows.h>
@@ -14,12 +19,15 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Controls.h"
+#include "Menus.h"
 #include "QuickLists.h"
 #include "SoundProcs.h"
 #include "VP_PathManager.h"
 #include "VP_PlugClass.h"
 
 class TNativeVelvoPlug;
+class TPluginSupportForm;
 
 // A side input or output registered with the host (none is registered in this system).
 struct TRegisteredSideIO {
@@ -68,14 +76,27 @@ class TNativeVelvoPlug : public TVelvoPlug {
   int32_t ScratchSize = 0;
   int32_t Event1Value = 0;                        // the last EventValue of HandleEvent(1, ...)
   std::string HostString;                         // the hmQueryString answer
+  TPluginSupportForm* Editor = nullptr;           // the editor form, created by the descendant; freed here
   bool PreviewTaken = false;
   bool KeepTickWhenHidden = false;
   std::unique_ptr<TPathManagerWrapper> PathManager;
   std::unique_ptr<TRegisteredSideIOList> SideInputs;
   std::unique_ptr<TRegisteredSideIOList> SideOutputs;
 
+  // Whether Control belongs to this instance's editor: Editor is its owner, or its window (a
+  // windowless control's parent window) is the editor panel or lies inside it.
+  bool OwnsControl(const vcl::TControl* Control) const;
+
  private:
-  void Detach();  // leaves the process-wide lists and the progress hook; idempotent
+  // pmShowEditor, the adapter's part: the shown-editor list and the timer registrations.
+  void EditorShown(intptr_t ParentWindow);
+  void EditorHidden();
+  // pmEditorPreview: draws the editor panel into the host's 24-bit bottom-up buffer.
+  void DrawPreview(PreviewRequest& Request);
+  // Closes the open popup menu when it was opened on a component of this instance's editor.
+  void CloseOwnMenu();
+  // Leaves the animation timer, the shown editors, the instances and the progress hook; idempotent.
+  void LeaveProcessLists();
 };
 
 // The process-wide part of the adapter, created by the unit's initialisation.
@@ -94,9 +115,23 @@ class TPlugHelper : public vcl::TObject {
   void ApplicationIdle(vcl::TObject* Sender);      // hmIdle through the oldest instance
   void ApplicationHint(vcl::TObject* Sender);      // the application's hint to a shown editor's host
   void GetMainFormHandle(HWND& Handle);            // answers MainWindow
+  // The hint tracker's tick: unless a control holds the mouse capture, the control under the
+  // cursor (disabled ones included) becomes the application's hint control and its hint the
+  // application's hint, which fires ApplicationHint when the text changes.
+  void TrackHint();
+  // The shown editor (searched from the one shown last) that owns Control; entry 0 when none does.
+  TNativeVelvoPlug* HintTarget(const vcl::TControl* Control) const;
 };
 
 extern TPlugHelper* PlugHelper;  // null outside InitNativePlugUnit .. FinalizeNativePlugUnit
+
+// Fills Menu (a popup menu's root item) with the host's entries for parameter ParamIndex: the
+// first Keep items stay (item Keep - 1 is hidden when it is a separator), later ones are deleted,
+// then one item per hmParamMenuEntry answer follows, with Tag = the entry number and OnClick.
+// A host that never ends its list is cut off after kMaxParamMenuEntries entries.
+inline constexpr int32_t kMaxParamMenuEntries = 1024;
+void BuildParamMenu(TNativeVelvoPlug* Plug, vcl::TMenuItem* Menu, int32_t ParamIndex, vcl::TNotifyEvent OnClick,
+                    int32_t Keep);
 
 // Unit initialisation and finalisation (the library calls them in its unit order).
 void InitNativePlugUnit();
