@@ -270,6 +270,9 @@ TEST(WPWheel, RoutedToTheControlUnderThePointerAndSwallowedUnderCapture) {
   THostWindow Host;
   TEditor Editor;
   HWND Panel = static_cast<HWND>(Attach(Editor.Panel, Host.Handle));
+  // The routing looks up the window under the screen point: no window of another test running on
+  // the same display may lie above the host there.
+  SetWindowPos(Host.Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(Host.Handle);
   Pump(10);
   auto Wheel = [&](int X, int Y) {
