@@ -171,7 +171,7 @@ TEST_F(TestPlugTest, EditorMessagesWithoutAnEditor) {
   EXPECT_EQ(PlugHelper->ShownEditors.IndexOf(Plug), 0);
   EXPECT_EQ(Slots().HandleMessage(Plug, pmShowEditor, 0, 0), 0);
   EXPECT_EQ(Slots().HandleMessage(Plug, pmShowEditor, 0, 0), 0);  // hiding twice is harmless
-  EXPECT_EQ(AsTestPlug(Plug).EditorHandle, 0u);
+  EXPECT_TRUE(IsWindow(reinterpret_cast<HWND>(AsTestPlug(Plug).EditorHandle)));  // the panel, in the hidden form
   EXPECT_EQ(PlugHelper->ShownEditors.Count, 0);
 
   uint8_t Pixels[3 * 4 * 4];
