@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "DIBmp.h"
+#include "QuickDispMetrics.h"
+#include "TestPaths.h"
 #include "EditorValues.h"
 #include "PlugEntry.h"
 #include "QuickAnim.h"
@@ -416,5 +420,68 @@ TEST_F(SynthEditor, ShowingWithAValueThatIsNoWindowDoesNothing) {
   EXPECT_EQ(Plug(Object).EditorHandle, 0u);
   EXPECT_EQ(Form().SynthPanel->ParentWindow(), nullptr);
 }
+
+// ---- the whole panel against its reviewed pictures -------------------------------------------------
+
+// The editor of a new instance at a display scale, with both meter bars up (0 dB and -12 dB) and a
+// hold mark, painted through its panel's composition.
+std::unique_ptr<TDIB> RenderPanel(float Scale) {
+  TDispMetrics Metrics;
+  Metrics.SetPPI(static_cast<int32_t>(std::lround(96 * Scale)), static_cast<int32_t>(std::lround(96 * Scale)));
+  TDispMetrics* const Saved = MainMetrics;
+  MainMetrics = &Metrics;
+  auto Form = std::make_unique<TSynthEditorForm>(nullptr);
+  MainMetrics = Saved;
+  Form->ShowParameter(0, -64);
+  Form->ShowParameter(1, 256);
+  TVolumeterMeter& Meter = Form->PeakMeter->Meter();
+  Meter.SetLevel(0, float(Form->ZeroDbValue));
+  Meter.SetLevel(1, float(editor::MeterValueOfPeak(0.25f, editor::MeterScaleOf(118, 3))));
+  Meter.UpdateDisplay();
+  Meter.HoldPos[1] = Meter.DisplayPos[1] + 10 * Scale;
+  auto Dib = std::make_unique<TDIB>(Form->SynthPanel->Width(), Form->SynthPanel->Height(), 32, true);
+  PaintControlTo(*Form->SynthPanel, *Dib, 0, 0);
+  Dib->SetOpaque(vcl::Rect(0, 0, Dib->Width(), Dib->Height()));
+  return Dib;
+}
+
+class SynthPanelPicture : public SynthEditor, public ::testing::WithParamInterface<float> {};
+
+TEST_P(SynthPanelPicture, MatchesReference) {
+  const float Scale = GetParam();
+  const std::string Name = std::string("synthpanel-") + (Scale == 1 ? "1" : "2") + ".png";
+  auto Actual = RenderPanel(Scale);
+  EXPECT_EQ(Actual->Width(), std::lround(227 * Scale));
+  EXPECT_EQ(Actual->Height(), std::lround(148 * Scale));
+  const std::string ActualPath = vptest::BinaryDir() + "/actual-" + Name;
+  TDIB Reference;
+  try {
+    Reference.LoadFromFile(vptest::SourceDir() + "/tests/effect/reference/" + Name);
+  } catch (...) {
+  }
+  if (Reference.GetEmpty()) {
+    Actual->SaveToPNG(ActualPath, 0);
+    FAIL() << Name << " is missing; rendered panel in " << ActualPath;
+  }
+  if (Reference.BitCount() != 32) Reference.SetBitCount(32);
+  ASSERT_EQ(Reference.Width(), Actual->Width());
+  ASSERT_EQ(Reference.Height(), Actual->Height());
+  // Within 8 per channel, except for a few anti-aliased pixels: a wrong glyph, knob or bar fails.
+  int64_t Over = 0;
+  for (int32_t Y = 0; Y < Actual->Height(); ++Y) {
+    const uint8_t* A = Actual->GetBits() + static_cast<intptr_t>(Y) * Actual->WidthBytes();
+    const uint8_t* R = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
+    for (int32_t X = 0; X < Actual->Width(); ++X, A += 4, R += 4) {
+      int D = 0;
+      for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - R[C]));
+      Over += D > 8;
+    }
+  }
+  const double Fraction = double(Over) / (double(Actual->Width()) * Actual->Height());
+  if (Fraction >= 0.0005) Actual->SaveToPNG(ActualPath, 0);
+  EXPECT_LT(Fraction, 0.0005) << Name << " differs; rendered panel in " << ActualPath;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SynthPanelPicture, ::testing::Values(1.0f, 2.0f));
 
 }  // namespace

@@ -9,11 +9,11 @@
 
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "PlugHost.h"
+#include "ProcessResourcesWin32.h"
 
 namespace {
 
@@ -48,41 +48,7 @@ class THostWindow {
   HWND Handle = nullptr;
 };
 
-BOOL CALLBACK CountOne(HWND, LPARAM P) {
-  ++*reinterpret_cast<int*>(P);
-  return TRUE;
-}
-
-int ChildWindowCount(HWND Parent) {
-  int Count = 0;
-  EnumChildWindows(Parent, &CountOne, reinterpret_cast<LPARAM>(&Count));
-  return Count;
-}
-
-BOOL CALLBACK CountWithChildren(HWND W, LPARAM P) {
-  *reinterpret_cast<int*>(P) += 1 + ChildWindowCount(W);
-  return TRUE;
-}
-
-// What the process holds: open handles, GDI and USER objects, the thread's windows.
-struct TCounts {
-  DWORD Handles = 0, Gdi = 0, User = 0;
-  int Windows = 0;
-  bool operator==(const TCounts&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& Os, const TCounts& C) {
-  return Os << "handles " << C.Handles << ", GDI " << C.Gdi << ", USER " << C.User << ", windows " << C.Windows;
-}
-
-TCounts Counts() {
-  TCounts C;
-  GetProcessHandleCount(GetCurrentProcess(), &C.Handles);
-  C.Gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  C.User = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-  EnumThreadWindows(GetCurrentThreadId(), &CountWithChildren, reinterpret_cast<LPARAM>(&C.Windows));
-  return C;
-}
+using vptest::ChildWindowCount;
 
 SIZE WindowSize(HWND Window) {
   RECT R{};
@@ -168,12 +134,12 @@ TEST_F(EditorEmbedding, ShowHideDestroyCyclesLeakNothing) {
   };
   for (int I = 0; I < 3; ++I) Cycle();  // classes registered, caches warm
   host_.ClearCalls();
-  const TCounts Before = Counts();
+  const vptest::TProcessResources Before = vptest::ProcessResources();
   for (int I = 0; I < 200; ++I) {
     Cycle();
     host_.ClearCalls();
   }
-  EXPECT_EQ(Counts(), Before);
+  EXPECT_EQ(vptest::ProcessResources(), Before);
 }
 
 TEST_F(EditorEmbedding, TwoInstancesKeepTheirEditorsAndHintsApart) {
