@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "EditorValues.h"
 #include "PlugEntry.h"
 #include "QuickAnim.h"
+#include "QuickControlsWin32.h"
 #include "QuickPaintList.h"
 #include "QuickPopup.h"
 #include "SynthForm.h"
@@ -393,6 +395,58 @@ TEST_F(SynthEditor, TheMeterPaintsItsZonesAndTheHoldMark) {
       EXPECT_NEAR(int32_t((Now >> Shift) & 0xFF), Under + (Over - Under) * 160 / 256, 2) << Y;
     }
   }
+}
+
+// ---- what a change repaints --------------------------------------------------------------------------
+
+// The window area waiting to be painted, in the panel's client coordinates.
+TQuickRegion PendingArea(HWND Window) {
+  HRGN Region = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(Window, Region, FALSE);
+  TQuickRegion Area = RegionFromPlatform(Region);
+  DeleteObject(Region);
+  return Area;
+}
+
+vcl::TRect OutsideInParent(TQuickGraphicControl* Control) {
+  return vcl::OffsetRect(Control->GetRect_Outside(), Control->Left(), Control->Top());
+}
+
+TEST_F(SynthEditor, AKnobMoveRepaintsOnlyTheKnobAndItsCaptionAndATickOnlyTheMeter) {
+  TSynthEditorForm& F = Form();
+  HWND Host = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  Message(pmShowEditor, reinterpret_cast<intptr_t>(Host));
+  HWND Panel = static_cast<HWND>(F.SynthPanel->Handle());
+  UpdateWindow(Panel);
+  PumpMessages();
+  ValidateRect(Panel, nullptr);
+
+  F.VolWheel->SetValueEx(300, true);
+  const TQuickRegion Knob = PendingArea(Panel);
+  TQuickRegion Stray = Knob;
+  Stray.Subtract(OutsideInParent(F.VolWheel));
+  Stray.Subtract(OutsideInParent(F.VolLabel));
+  EXPECT_FALSE(Knob.IsEmpty());
+  EXPECT_TRUE(Stray.IsEmpty()) << "repainted outside the knob and its caption: " << Stray.Area() << " pixels";
+  TDIB Dib(F.SynthPanel->Width(), F.SynthPanel->Height(), 32, true);
+  TComposeStats Stats;
+  ComposePaintList(*F.SynthPanel, Dib, Knob, &Stats);
+  const int64_t PanelArea = int64_t(F.SynthPanel->Width()) * F.SynthPanel->Height();
+  std::printf("knob move: %lld of %lld panel pixels to repaint, %lld pixels composed in %d faces\n",
+              static_cast<long long>(Knob.Area()), static_cast<long long>(PanelArea),
+              static_cast<long long>(Stats.FacePixels), Stats.FaceCalls);
+  ValidateRect(Panel, nullptr);
+
+  Plug(Object).Effect.Peak[0] = 0.5f;
+  Plug(Object).Effect.Peak[1] = 0.5f;
+  Plug(Object).EditorTick();
+  TQuickRegion Meter = PendingArea(Panel);
+  EXPECT_FALSE(Meter.IsEmpty());
+  Meter.Subtract(F.PeakMeter->BoundsRect());
+  EXPECT_TRUE(Meter.IsEmpty()) << "a tick repainted outside the meter: " << Meter.Area() << " pixels";
+  Message(pmShowEditor, 0);
+  DestroyWindow(Host);
 }
 
 // ---- the editor messages ----------------------------------------------------------------------------
