@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ProcessResourcesWin32.h"
+#include "CycleCount.h"
 #include "QuickDispMetrics.h"
 #include "WPControl.h"
 #include "WPControlPlatform.h"
@@ -217,7 +218,7 @@ TEST(WPEmbedding, AttachCyclesLeakNoHandles) {
   };
   for (int I = 0; I < 3; ++I) Cycle();  // classes registered, caches warm
   const vptest::TProcessResources Before = vptest::ProcessResources();
-  for (int I = 0; I < 200; ++I) Cycle();
+  for (int I = 0; I < vptest::CycleCount(200); ++I) Cycle();
   EXPECT_EQ(vptest::ProcessResources(), Before);
 }
 

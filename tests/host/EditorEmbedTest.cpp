@@ -14,6 +14,7 @@
 
 #include "PlugHost.h"
 #include "ProcessResourcesWin32.h"
+#include "CycleCount.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(EditorEmbedding, ShowHideDestroyCyclesLeakNothing) {
   for (int I = 0; I < 3; ++I) Cycle();  // classes registered, caches warm
   host_.ClearCalls();
   const vptest::TProcessResources Before = vptest::ProcessResources();
-  for (int I = 0; I < 200; ++I) {
+  for (int I = 0; I < vptest::CycleCount(200); ++I) {
     Cycle();
     host_.ClearCalls();
   }

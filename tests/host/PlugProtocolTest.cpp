@@ -11,6 +11,7 @@
 #include "MemoryStream.h"
 #include "PlugHost.h"
 #include "ProcessResourcesWin32.h"
+#include "CycleCount.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ TEST_F(PlugProtocol, CreateDestroyCyclesLeaveNothingBehind) {
   EXPECT_GT(before.Handles, 0u) << "no handle count to compare";
   EXPECT_GT(before.Windows, 0) << "the host's own window is not counted";
   // Wine reports no GDI or USER object counts (both 0); the window count stands in for USER.
-  for (int i = 0; i < 1000; ++i) cycle();
+  for (int i = 0; i < vptest::CycleCount(1000); ++i) cycle();
   const vptest::TProcessResources after = vptest::ProcessResources();
   EXPECT_EQ(after, before);
 }

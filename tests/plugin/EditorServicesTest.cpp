@@ -20,6 +20,7 @@
 #include "Application.h"
 #include "LibraryUnits.h"
 #include "ProcessResourcesWin32.h"
+#include "CycleCount.h"
 #include "QuickAnim.h"
 #include "QuickFontModule.h"
 #include "QuickPopup.h"
@@ -304,7 +305,7 @@ TEST_F(EditorServicesTest, ShowHideDestroyCyclesLeakNothing) {
   Cycle();  // what is made once on first use stays
   Pump();
   const vptest::TProcessResources Before = vptest::ProcessResources();
-  for (int I = 0; I < 200; ++I) Cycle();
+  for (int I = 0; I < vptest::CycleCount(200); ++I) Cycle();
   Pump();
   EXPECT_EQ(vptest::ProcessResources(), Before);
   EXPECT_EQ(vptest::ChildWindowCount(First.Handle) + vptest::ChildWindowCount(Second.Handle), 0);

@@ -141,10 +141,17 @@ int RunWithTrappingWords(const TTrapCase& Case) {
   return Right ? kClean : kWrongResult;
 }
 
+// The child ends at once with its verdict: what it is tested for is over, and the process exit with
+// the library's threads still running is the exit test's subject, not this one's.
+[[noreturn]] void EndChild(int Code) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(Code));
+  std::_Exit(Code);
+}
+
 TEST(FpuTrap, EverySlotMasksExceptionsAndKeepsTheCallersWords) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const TTrapCase& Case : Cases)
-    EXPECT_EXIT(std::_Exit(RunWithTrappingWords(Case)), ::testing::ExitedWithCode(kClean), "") << Case.Name;
+    EXPECT_EXIT(EndChild(RunWithTrappingWords(Case)), ::testing::ExitedWithCode(kClean), "") << Case.Name;
 }
 
 }  // namespace
