@@ -20,8 +20,9 @@ namespace {
 
 constexpr int32_t W = 454, H = 296;
 // The screen is shared with tests that show windows without holding the display (the editor
-// services test keeps topmost hosts near the top left corner): the panel sits in a corner of the
-// screen no other test uses, so the pixels read back are its own.
+// services test keeps topmost hosts near the top left corner). Under Wine a window another process
+// maps later lies above this one on the X screen although the system's z-order still has this one
+// on top, so nothing here can tell; the panel sits in a corner of the screen no other test uses.
 constexpr int32_t PanelLeft = 1100, PanelTop = 850;
 
 // The panel's root paints into its window and invalidates through it.
@@ -53,8 +54,8 @@ TWindowPanel::TWindowPanel() {
     return RegisterClassW(&Class) != 0;
   }();
   EXPECT_TRUE(Registered);
-  Handle = CreateWindowExW(WS_EX_TOPMOST, L"VpPaintPanelTest", L"", WS_POPUP, PanelLeft, PanelTop, W, H, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+  Handle = CreateWindowExW(WS_EX_TOPMOST, L"VpPaintPanelTest", L"", WS_POPUP, PanelLeft, PanelTop, W, H, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -66,18 +67,8 @@ void Pump() {
   }
 }
 
-// The window is the one the screen shows at its corners and centre (nothing of another test over it).
-bool Uncovered(HWND Handle) {
-  POINT Origin{0, 0};
-  ClientToScreen(Handle, &Origin);
-  for (const POINT P : {POINT{0, 0}, POINT{W - 1, 0}, POINT{0, H - 1}, POINT{W - 1, H - 1}, POINT{W / 2, H / 2}})
-    if (WindowFromPoint(POINT{Origin.x + P.x, Origin.y + P.y}) != Handle) return false;
-  return true;
-}
-
 // What the screen shows of the window's client area, as a 32-bit bitmap.
 std::unique_ptr<TDIB> Screenshot(HWND Handle) {
-  EXPECT_TRUE(Uncovered(Handle)) << "another window covers the panel";
   auto Shot = std::make_unique<TDIB>(W, H, 32, false);
   POINT Origin{0, 0};
   ClientToScreen(Handle, &Origin);
