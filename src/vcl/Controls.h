@@ -123,7 +123,7 @@ struct TGestureEventInfo {
 using TGestureEvent = TDelegate<void(TObject* Sender, const TGestureEventInfo& Info, bool& Handled)>;
 
 // Reads and frees the record behind a gesture message's LParam. The system's reader looks its
-// functions up at run time (absent before Windows 7, never fed under emulators) and reads nothing
+// functions up at run time (absent before Windows 7) and reads nothing
 // off Windows; tests install their own to supply records.
 class TGestureReader {
  public:
@@ -612,7 +612,6 @@ class TGestureRoute {
   void Deliver(TWinControl* Window, TControl* Target, uint32_t Flags);
   void Forget(const TControl* Control);
   void Clear();
-  TControl* Running() const { return Target_; }
 
  private:
   TWinControl* Window_ = nullptr;
