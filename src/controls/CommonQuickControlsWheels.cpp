@@ -20,8 +20,6 @@ const TDispMetrics& MetricsOf(const TQuickGraphicControl& Control) {
   return M ? *M : Unscaled;
 }
 
-constexpr uint32_t WM_GESTURE_ = 0x0119;
-
 // Toolkit cursors of the hot zones: towards the left, right, up, down.
 constexpr vcl::TCursor crWheelLeft = 200, crWheelRight = 201, crWheelUp = 202, crWheelDown = 203;
 
@@ -235,15 +233,6 @@ void TCustomWheel::Dispatch(vcl::TMessage& Message) {
     case vcl::CM_MOUSELEAVE:
       Forward([&] { Behaviour_.MouseLeave(); });
       break;
-    case WM_GESTURE_: {
-      knob::TWheelGesture Gesture;
-      if (knobplatform::ReadGesture(Message.WParam, Message.LParam, Gesture) && DoGesture(Gesture)) {
-        knobplatform::CloseGesture(Message.LParam);  // handled: the record is freed here
-        Message.Result = 1;
-        return;
-      }
-      break;
-    }
     default:
       break;
   }
@@ -291,6 +280,11 @@ void TCustomWheel::DoTouch() {
     else if (C.WentUp()) Behaviour_.TouchUp(Contact);
     else if (C.Flags & tfMove) Behaviour_.TouchMove(Contact);
   });
+}
+
+bool TCustomWheel::DoGesture(const vcl::TGestureEventInfo& Info) {
+  if (TCustomSelector::DoGesture(Info)) return true;
+  return DoGesture(knob::GestureFromSystem(Info.GestureId, Info.Flags, Info.Arguments));
 }
 
 bool TCustomWheel::DoGesture(const knob::TWheelGesture& Gesture) {

@@ -128,7 +128,9 @@ class TCustomWheel : public TCustomSelector {
   bool DoMouseWheel(vcl::TShiftState Shift, int32_t WheelDelta, vcl::TPoint MousePos) override;
   void DoTouch() override;
   // The platform's gesture event: zoom and rotate drag the value, a two-finger tap resets it;
-  // true for these (handled). A gesture message performed on the wheel is read and passed here.
+  // true for these (handled). A gesture routed to the wheel raises OnGesture first and, when that
+  // left it unhandled, comes here as the knob's gesture.
+  bool DoGesture(const vcl::TGestureEventInfo& Info) override;
   virtual bool DoGesture(const knob::TWheelGesture& Gesture);
 
  protected:

@@ -131,6 +131,7 @@ TControl::~TControl() {
   Destroying();
   if (CaptureControl_ == this) SetCaptureControl(nullptr);
   if (MouseControl_ == this) MouseControl_ = nullptr;
+  GestureRoute().Forget(this);
   if (Parent_) Parent_->RemoveControl(this);
   for (TControlFreedHandler Handler : std::vector<TControlFreedHandler>(FreedHandlers())) Handler(this);
 }

@@ -94,6 +94,47 @@ using TContextPopupEvent = TDelegate<void(TObject* Sender, TPoint MousePos, bool
 using TKeyEvent = TDelegate<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = TDelegate<void(TObject* Sender, char16_t& Key)>;
 
+// ---- gestures ------------------------------------------------------------------------------------
+
+// A gesture message (WM_GESTURE) of the window system. Ids: begin and end of the whole touch
+// interaction (gidBegin, gidEnd: always left to the window system), zoom, pan, rotate,
+// two-finger tap, press and tap. Flags: the gesture begins, coasts, ends.
+inline constexpr uint32_t kGestureMessage = 0x0119;
+inline constexpr uint32_t gidBegin = 1;
+inline constexpr uint32_t gidEnd = 2;
+inline constexpr uint32_t gidZoom = 3;
+inline constexpr uint32_t gidPan = 4;
+inline constexpr uint32_t gidRotate = 5;
+inline constexpr uint32_t gidTwoFingerTap = 6;
+inline constexpr uint32_t gidPressAndTap = 7;
+inline constexpr uint32_t gfBegin = 1;
+inline constexpr uint32_t gfInertia = 2;
+inline constexpr uint32_t gfEnd = 4;
+
+// What a gesture record says. Location: in screen pixels as read, in the receiving control's
+// client coordinates when handed to DoGesture. Arguments: the system's 64-bit argument (zoom and
+// tap: the distance between the fingers; rotate: the angle in the low 16 bits).
+struct TGestureEventInfo {
+  uint32_t GestureId = 0;
+  uint32_t Flags = 0;
+  TPoint Location{};
+  uint64_t Arguments = 0;
+};
+using TGestureEvent = TDelegate<void(TObject* Sender, const TGestureEventInfo& Info, bool& Handled)>;
+
+// Reads and frees the record behind a gesture message's LParam. The system's reader looks its
+// functions up at run time (absent before Windows 7) and reads nothing
+// off Windows; tests install their own to supply records.
+class TGestureReader {
+ public:
+  virtual ~TGestureReader() = default;
+  virtual bool Read(intptr_t Handle, TGestureEventInfo& Info) = 0;
+  virtual void Close(intptr_t Handle) = 0;
+};
+// nullptr puts the system's reader back.
+void SetGestureReader(TGestureReader* Reader);
+TGestureReader& GestureReader();
+
 // ---- margins ------------------------------------------------------------------------------------
 
 // Space around a control (Margins, used when AlignWithMargins is on) or inside a parent's client
@@ -239,6 +280,10 @@ class TControl : public TComponent {
   // Touch: raises OnTouch.
   virtual void DoTouch();
   TNotifyEvent OnTouch;
+  // A gesture over this control (Location in client coordinates): raises OnGesture; true when
+  // handled. Unhandled ones go on to the parent, then to the window system.
+  virtual bool DoGesture(const TGestureEventInfo& Info);
+  TGestureEvent OnGesture;
 
   // Painting.
   virtual void Invalidate();
@@ -466,6 +511,7 @@ class TWinControl : public TControl {
   void HandleWindowPosChanged(TMessage& Message);
   void HandleContextMenu(TMessage& Message);
   void HandleMouseWheel(TMessage& Message);
+  void HandleGesture(TMessage& Message);
   void RemoveFocus(bool Removing);
   TPoint ClientSize() const;
 
@@ -555,6 +601,24 @@ TShiftState KeyDataToShiftState(intptr_t KeyData);
 
 // The background colour of Control's parent (GetBackColor), or 0xFF000000 without a parent.
 TColor ParentBackColor(const TControl* Control);
+
+// Where a gesture message goes: the control that began the running gesture (begin flag) keeps it
+// until a record with the end flag, even when the fingers move off it; without a running gesture
+// in that window, the control under the point. Deliver is told before the control is served, so
+// that a control freed meanwhile is forgotten (Forget, from the control's destructor).
+class TGestureRoute {
+ public:
+  TControl* Target(const TWinControl* Window, TControl* UnderPoint) const;
+  void Deliver(TWinControl* Window, TControl* Target, uint32_t Flags);
+  void Forget(const TControl* Control);
+  void Clear();
+
+ private:
+  TWinControl* Window_ = nullptr;
+  TControl* Target_ = nullptr;
+};
+// The process's route (one touch interaction at a time).
+TGestureRoute& GestureRoute();
 
 // The windowed control whose window this is, or nullptr (a foreign window).
 TWinControl* FindControl(TWindowHandle Window);

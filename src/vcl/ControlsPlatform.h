@@ -38,6 +38,11 @@ TWindowHandle FocusWindow();
 uint32_t MessageExtraInfo();
 bool AltKeyDown();
 
+// The record behind a gesture message's LParam (Location in screen pixels) and its release; the
+// system's functions are looked up at run time. False, and nothing, without them.
+bool ReadSystemGesture(intptr_t Handle, TGestureEventInfo& Info);
+void CloseSystemGesture(intptr_t Handle);
+
 // Posts a message to a window's queue.
 void PostMessageTo(TWindowHandle Window, uint32_t Msg, uintptr_t WParam, intptr_t LParam);
 // The platform's cursor for a built-in index (crArrow, crCross, ...); nullptr for crNone.

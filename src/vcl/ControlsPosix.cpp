@@ -33,6 +33,8 @@ void* StandardCursorHandle(TCursor) { return nullptr; }
 void SetCursorNow(void*) {}
 void FillRectWithColor(void*, const TRect&, TColor) {}
 void PaintChildControls(TWinControl*, void*, TControl*) {}
+bool ReadSystemGesture(intptr_t, TGestureEventInfo&) { return false; }
+void CloseSystemGesture(intptr_t) {}
 
 }  // namespace platform
 

@@ -325,6 +325,45 @@ void PaintChildControls(TWinControl* Parent, void* DC, TControl* First) {
   }
 }
 
+// The gesture functions exist from Windows 7 on: looked up at run time.
+struct TGestureFunctions {
+  using TGetInfo = BOOL(WINAPI*)(HGESTUREINFO, PGESTUREINFO);
+  using TClose = BOOL(WINAPI*)(HGESTUREINFO);
+  TGetInfo GetInfo = nullptr;
+  TClose Close = nullptr;
+};
+
+const TGestureFunctions& GestureFunctions() {
+  static const TGestureFunctions Functions = [] {
+    TGestureFunctions F;
+    if (HMODULE User = GetModuleHandleW(L"user32.dll")) {
+      F.GetInfo = reinterpret_cast<TGestureFunctions::TGetInfo>(
+          reinterpret_cast<void*>(GetProcAddress(User, "GetGestureInfo")));
+      F.Close = reinterpret_cast<TGestureFunctions::TClose>(
+          reinterpret_cast<void*>(GetProcAddress(User, "CloseGestureInfoHandle")));
+    }
+    return F;
+  }();
+  return Functions;
+}
+
+bool ReadSystemGesture(intptr_t Handle, TGestureEventInfo& Info) {
+  const TGestureFunctions& F = GestureFunctions();
+  if (!F.GetInfo) return false;
+  GESTUREINFO Record{};
+  Record.cbSize = sizeof(Record);
+  if (!F.GetInfo(reinterpret_cast<HGESTUREINFO>(Handle), &Record)) return false;
+  Info.GestureId = Record.dwID;
+  Info.Flags = Record.dwFlags;
+  Info.Location = TPoint{Record.ptsLocation.x, Record.ptsLocation.y};
+  Info.Arguments = Record.ullArguments;
+  return true;
+}
+
+void CloseSystemGesture(intptr_t Handle) {
+  if (const TGestureFunctions& F = GestureFunctions(); F.Close) F.Close(reinterpret_cast<HGESTUREINFO>(Handle));
+}
+
 }  // namespace platform
 
 TShiftState KeyboardShiftState() {

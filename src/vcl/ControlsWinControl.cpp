@@ -418,6 +418,9 @@ void TWinControl::Dispatch(TMessage& Message) {
     case wm::MouseWheel:
       HandleMouseWheel(Message);
       return;
+    case kGestureMessage:
+      HandleGesture(Message);
+      return;
     case wm::MouseLeave:
       if (const TControl* Over = MouseControl(); Over && (Over == this || Over->Parent() == this)) {
         SetMouseControl(nullptr);

@@ -19,6 +19,11 @@ using vcl::TRect;
 namespace {
 
 constexpr int32_t W = 454, H = 296;
+// The screen is shared with tests that show windows without holding the display (the editor
+// services test keeps topmost hosts near the top left corner). Under Wine a window another process
+// maps later lies above this one on the X screen although the system's z-order still has this one
+// on top, so nothing here can tell; the panel sits in a corner of the screen no other test uses.
+constexpr int32_t PanelLeft = 1100, PanelTop = 850;
 
 // The panel's root paints into its window and invalidates through it.
 class TWindowPanel : public TPanelScene {
@@ -49,8 +54,8 @@ TWindowPanel::TWindowPanel() {
     return RegisterClassW(&Class) != 0;
   }();
   EXPECT_TRUE(Registered);
-  Handle = CreateWindowExW(WS_EX_TOPMOST, L"VpPaintPanelTest", L"", WS_POPUP, 40, 40, W, H, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+  Handle = CreateWindowExW(WS_EX_TOPMOST, L"VpPaintPanelTest", L"", WS_POPUP, PanelLeft, PanelTop, W, H, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 

@@ -21,5 +21,9 @@ if(WIN32)
                          FAIL_REGULAR_EXPRESSION "err:heap" RUN_SERIAL TRUE)
   endif()
 endif()
+if(WIN32)
+  # Gesture messages routed through a real panel window to the knob under the fingers.
+  vp_test(KnobGestureWin32Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/KnobGestureWin32Test.cpp LIBS vp_knobcontrols vp_forms LABELS gui)
+endif()
 # The knob control classes on a fake paint host, without windows.
 vp_test(KnobControlsTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/KnobControlsTest.cpp LIBS vp_knobcontrols)
