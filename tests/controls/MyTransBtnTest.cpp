@@ -141,6 +141,20 @@ TEST(QuickBtn, PressDragAndReleaseDecideClicksAndState) {
   }
 }
 
+TEST(QuickBtn, ASecondQuickClickIsAnotherPress) {
+  TFakeHostPanel Panel;
+  TQuickBtn* B = MakeButton(Panel, 0, true);
+  TEvents Events;
+  Events.Attach(*B);
+  const intptr_t At = vcl::PointToLParam(30, 20);
+  Panel.Perform(vcl::wm::LButtonDown, 1, At);
+  Panel.Perform(vcl::wm::LButtonUp, 0, At);
+  Panel.Perform(vcl::wm::LButtonDblClk, 1, At);
+  Panel.Perform(vcl::wm::LButtonUp, 0, At);
+  EXPECT_EQ(Events.Log, TLog({"click down", "click up"}));
+  EXPECT_FALSE(B->Down());
+}
+
 TEST(QuickBtn, AcceleratorTogglesOrClicks) {
   const struct {
     const char* Name;

@@ -10,6 +10,7 @@
 
 #include "DIBmp.h"
 #include "MyTransBtn.h"
+#include "QuickMenuWindow.h"
 #include "QuickPopup.h"
 #include "SharedLibrary.h"
 #include "ShippedFiles.h"
@@ -80,6 +81,7 @@ struct TMenuWatch {
 class QuickBtnInput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    InstallQuickMenuWindows();
     const ModuleHandle Module = OpenModuleFile(vptest::SharedDistDir() + "dov_ozuz2.dll");
     if (Module)
       SetDIBRendererFactory(reinterpret_cast<TDIBRendererFactory>(ResolveModuleSymbol(Module, "AggCreateInstance")));
@@ -137,7 +139,8 @@ TEST_F(QuickBtnInput, ALeftClickRaisesOnClickOnceAndComesUp) {
   ASSERT_TRUE(Xdo("mouseup 1"));
   EXPECT_EQ(Clicks.Count, 1);
   EXPECT_FALSE(Btn->Down());
-  // A toggling button stays down after its click.
+  // A toggling button stays down after its click, also right after the last one (the system's
+  // double click is another press).
   Btn->SetStayDown(true);
   ASSERT_TRUE(Xdo("click 1"));
   EXPECT_EQ(Clicks.Count, 2);
