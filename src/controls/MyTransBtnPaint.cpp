@@ -262,8 +262,7 @@ void TCustomQuickBtn::DrawArrow(TDIB& DIB, TRect& Text, bool Vector, bool HasCap
   else CY += M.ScaledF(3.3f) * S;
   const bool Dim = !Enabled() || (Options_ & tbShowDisabled);
   const int32_t Alpha = 112 + (Dim ? 0 : FXLevel_) * 132 / FXFull;
-  uint32_t C = FontColor();
-  const uint32_t Color = DIBToRendererColor((PlatformToDIBColor(C) & 0x00FFFFFF) | (static_cast<uint32_t>(Alpha) << 24));
+  const uint32_t Color = (PlatformToDIBColor(FontColor()) & 0x00FFFFFF) | (static_cast<uint32_t>(Alpha) << 24);
   const double Length = Vector ? 1 - 0.1 * FXAmount() : 1;
   DrawArrowShape(DIB, Color, 2, Angle, 0, Length, V, CY, CX);
 }

@@ -8,3 +8,11 @@ if(WIN32)
     set_tests_properties(MyTransBtnWin32Test PROPERTIES RUN_SERIAL TRUE)
   endif()
 endif()
+# The reviewed sheets of the button's faces, drawn with the renderer library linked in directly.
+if(TARGET vp_renderer AND NOT WIN32)
+  vp_test(MyTransBtnSheetTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/MyTransBtnSheetTest.cpp
+          LIBS vp_buttons vp_faces_sheets vp_renderer)
+  if(TARGET MyTransBtnSheetTest)
+    target_include_directories(MyTransBtnSheetTest PRIVATE ${VP_RENDERER_SOURCE_DIR})
+  endif()
+endif()
