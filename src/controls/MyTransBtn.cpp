@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "BmpLists.h"
+#include "ColorHsl.h"
 #include "DIBmp.h"
 #include "QuickDispMetrics.h"
 #include "QuickPopup.h"
@@ -725,9 +726,31 @@ void TCustomQuickBtn::PopupAt(vcl::TPopupMenu* Menu, TPoint P) {
   if (Quick) {
     Quick->OpeningDirection = static_cast<uint8_t>(PopupAlign);
     SavedOpen = Quick->OnOpenWindow;
+    if (Options_ & tbOwnPopupProp) {
+      ReplacedOpenWindow_ = SavedOpen;
+      Quick->OnOpenWindow = TOnOpenWindow::Bind<&TCustomQuickBtn::CustomizePopupWindow>(this);
+    }
   }
+  const std::weak_ptr<bool> Alive = Alive_;
+  const std::weak_ptr<bool> MenuAlive = Quick ? Quick->AliveToken() : std::weak_ptr<bool>();
   Menu->SetPopupComponent(this);
   const TPoint S = ClientToScreen(P);
   Menu->Popup(S.X, S.Y);
-  if (Quick) Quick->OnOpenWindow = SavedOpen;
+  if (Quick && !MenuAlive.expired()) Quick->OnOpenWindow = SavedOpen;
+  if (!Alive.expired()) ReplacedOpenWindow_ = {};
+}
+
+void TCustomQuickBtn::CustomizePopupWindow(vcl::TObject* Menu, TQuickMenuWindow* Window) {
+  hsl::THsl H = hsl::FromColor(knob::Shade(FontColor(), -48));
+  H.L = std::min(H.L * 2, 1.0);
+  const uint32_t Highlight = hsl::ToColor(H);
+  const uint32_t Base = ShiftColor(BevelColors_.Base, 128) & 0x00FFFFFF;
+  TQuickMenuProp& Props = Window->Props;
+  Props.SetColors(Base, Highlight);
+  if (ShowDisabled()) {
+    Props.TextColor = knob::Blend(Props.TextColor, Props.BackColor, 160);
+    Props.HighlightTextColor = knob::Blend(Props.HighlightTextColor, Props.HighlightColor, 160);
+    Props.TitleTextColor = knob::Blend(Props.TitleTextColor, Props.TitleBackColor, 160);
+  }
+  if (ReplacedOpenWindow_) ReplacedOpenWindow_(Menu, Window);
 }

@@ -20,6 +20,7 @@
 
 class TDIBmp;
 class TDIBmpList;
+class TQuickMenuWindow;
 
 // Option bits of TCustomQuickBtn::Options.
 using TTransBtnOptions = uint32_t;
@@ -216,6 +217,8 @@ class TCustomQuickBtn : public TCustomSelector {
   TFrameGeometry FrameGeometryOn(const vcl::TRect& R) const;
   // Opens Menu at P (control coordinates).
   void PopupAt(vcl::TPopupMenu* Menu, vcl::TPoint P);
+  // With tbOwnPopupProp: the menu window's colours from the button's, then the replaced handler.
+  void CustomizePopupWindow(vcl::TObject* Menu, TQuickMenuWindow* Window);
 
  private:
   static void FC_API FXTick(void* Self);
@@ -259,6 +262,7 @@ class TCustomQuickBtn : public TCustomSelector {
   int32_t DownCell_ = 0, DisabledCell_ = 0, OverCell_ = 0;
   TBorderColors BevelColors_;
   std::shared_ptr<bool> Alive_ = std::make_shared<bool>(true);
+  vcl::TDelegate<void(vcl::TObject*, TQuickMenuWindow*)> ReplacedOpenWindow_;
 };
 
 class TQuickBtn : public TCustomQuickBtn {

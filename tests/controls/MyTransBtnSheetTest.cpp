@@ -154,6 +154,35 @@ TEST_P(ButtonSheet, MatchesReference) {
   EXPECT_LT(Fraction, MaxFractionOver) << Name << ": rendered sheet in " << ActualPath;
 }
 
+TEST(QuickBtnHitTest, PreciseHitTestFollowsTheFrameShape) {
+  SetDIBRendererFactory(&NewRenderer);
+  TSheetPanel Panel(100, 60);
+  auto* B = new TQuickBtn(nullptr);
+  B->SetParent(&Panel);
+  B->SetBounds(10, 10, 60, 30);
+  B->SetStyle(FS_Sober);
+  B->SetAllCorners(BC_Rounded_Full);
+  const struct {
+    const char* Name;
+    bool Precise;
+    TBtnFrameStyle Style;
+    int32_t X, Y;
+    bool Hit;
+  } Cases[] = {
+      {"centre", true, FS_Sober, 30, 15, true},
+      {"outside the rounded corner", true, FS_Sober, 1, 1, false},
+      {"the rectangle without precise testing", false, FS_Sober, 1, 1, true},
+      {"transparent styles keep the rectangle", true, FS_VectorTransparent, 1, 1, true},
+  };
+  for (const auto& C : Cases) {
+    B->PreciseHitTest = C.Precise;
+    B->SetStyle(C.Style);
+    vcl::TMessage M{vcl::CM_HITTEST, 0, vcl::PointToLParam(C.X, C.Y), 0};
+    B->Dispatch(M);
+    EXPECT_EQ(M.Result != 0, C.Hit) << C.Name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, ButtonSheet, ::testing::Values(1.0f, 2.0f));
 
 }  // namespace

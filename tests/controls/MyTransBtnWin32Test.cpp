@@ -1,6 +1,7 @@
 // Real push buttons in a real quick window, pressed with the real pointer (xdotool on the X display
 // under Wine) while a message loop runs: a left click raises OnClick once and the button comes up
-// again; a right press on a drop-down button opens its popup menu at the button's right edge.
+// again; a right press on a drop-down button opens its popup menu at the button's right edge, in
+// the button's colours.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ struct TMenuWatch {
   void Opened(vcl::TObject*, TQuickMenuWindow* Window) {
     ++Count;
     Level = Window->Level;
+    OwnColors = Window->Props.BackColor != SharedMenuProps().BackColor;
     Current = this;
     SetTimer(nullptr, 0, 300, &CloseMenu);
   }
@@ -75,6 +77,7 @@ struct TMenuWatch {
   static inline TMenuWatch* Current = nullptr;
   int Count = 0;
   int32_t Level = -1;
+  bool OwnColors = false;
   TRect Bounds;
 };
 
@@ -156,13 +159,15 @@ TEST_F(QuickBtnInput, ARightPressOpensTheDropDownMenuAtTheRightEdge) {
   }
   TMenuWatch Watch;
   Menu.OnOpenWindow = TOnOpenWindow::Bind<&TMenuWatch::Opened>(&Watch);
-  Btn->SetOptions(tbHasDownGlyph | tbDownArrow);
+  Btn->SetOptions(tbHasDownGlyph | tbDownArrow | tbOwnPopupProp);
   Btn->SetPopupMenu(&Menu);
   MoveOnto(30, 12);
   ASSERT_TRUE(Xdo("click 3"));
   Pump(600);
   EXPECT_EQ(Watch.Count, 1);
   EXPECT_EQ(Watch.Level, 0);
+  EXPECT_TRUE(Watch.OwnColors) << "the window takes the button's colours before the menu's own handler";
+  EXPECT_TRUE(Menu.OnOpenWindow == TOnOpenWindow::Bind<&TMenuWatch::Opened>(&Watch)) << "handler restored";
   const POINT Edge = ScreenPointOf(BtnBounds.Width(), 0);
   EXPECT_EQ(Watch.Bounds.Left, Edge.x) << "opens beside the right edge";
   EXPECT_EQ(Watch.Bounds.Top, Edge.y) << "level with the edge's span";
