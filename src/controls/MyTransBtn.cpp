@@ -278,8 +278,27 @@ void TCustomQuickBtn::SetQVIndex(int32_t V) {
   Invalidate();
 }
 
+// Free notifications are kept once asked for: they link both sides, and the other side may have
+// asked for one of its own.
+void TCustomQuickBtn::SetSourceButton(TCustomQuickBtn* B) {
+  SourceButton_ = B;
+  if (B) FreeNotification(B);
+}
+
+void TCustomQuickBtn::Notification(vcl::TComponent* Component, vcl::TOperation Operation) {
+  TCustomSelector::Notification(Component, Operation);
+  if (Operation != vcl::opRemove) return;
+  if (Component == BmpList_ || Component == SourceButton_) {
+    if (Component == BmpList_) BmpList_ = nullptr;
+    if (Component == SourceButton_) SourceButton_ = nullptr;
+    SharedGlyph_ = nullptr;
+    Invalidate();
+  }
+}
+
 void TCustomQuickBtn::SetBmpList(TDIBmpList* List) {
   BmpList_ = List;
+  if (List) FreeNotification(List);
   if (List && List->Glyph()) {
     GlyphWidth_ = List->DefaultWidth;
     GlyphHeight_ = List->DefaultHeight;

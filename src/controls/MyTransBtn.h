@@ -146,7 +146,7 @@ class TCustomQuickBtn : public TCustomSelector {
   TDIBmpList* BmpList() const { return BmpList_; }
   void SetBmpList(TDIBmpList* List);
   TCustomQuickBtn* SourceButton() const { return SourceButton_; }
-  void SetSourceButton(TCustomQuickBtn* B) { SourceButton_ = B; }
+  void SetSourceButton(TCustomQuickBtn* B);
   int32_t NumGlyphs() const;
   void SetNumGlyphs(int32_t N);
   int32_t QVIndex() const { return QVIndex_; }
@@ -191,6 +191,8 @@ class TCustomQuickBtn : public TCustomSelector {
   void SetValueEx(int32_t V, bool Notify) override;
   void SetHighVisibility(THighVisibilityMode Mode) override;
   void Loaded() override;
+  // A freed bitmap list or source button is forgotten, and with it the glyph it lent.
+  void Notification(vcl::TComponent* Component, vcl::TOperation Operation) override;
   void UpdateHotRect() override;
   void ChangeScale(int32_t M, int32_t D) override;
   void Click() override;

@@ -141,6 +141,24 @@ TEST(QuickBtn, PressDragAndReleaseDecideClicksAndState) {
   }
 }
 
+TEST(QuickBtn, ATouchTapClicksOnceAndLeavesNoHover) {
+  for (bool Direct : {false, true}) {
+    TFakeHostPanel Panel;
+    TQuickBtn* B = MakeButton(Panel, Direct ? tbDirectClick : 0, false);
+    B->SetFXType(FX_Blend);
+    B->FXWhen = TFXWhen::FX_OnOver;
+    TEvents Events;
+    Events.Attach(*B);
+    const vcl::TShiftState Touch = vcl::ssLeft | vcl::ssTouch;
+    B->MouseDown(vcl::mbLeft, Touch, 10, 10);
+    B->MouseUp(vcl::mbLeft, Touch, 10, 10);
+    EXPECT_EQ(Events.Log, TLog({"click down"})) << Direct;
+    EXPECT_FALSE(B->Hover()) << Direct;
+    EXPECT_FALSE(B->Down()) << Direct;
+    EXPECT_FALSE(B->BlinkPending()) << Direct << ": the blink that stands in for the hover has run";
+  }
+}
+
 TEST(QuickBtn, ASecondQuickClickIsAnotherPress) {
   TFakeHostPanel Panel;
   TQuickBtn* B = MakeButton(Panel, 0, true);
@@ -421,7 +439,7 @@ TEST(QuickBtn, ScalingScalesTheSpacing) {
   EXPECT_EQ(B->Spacing(), -1);
 }
 
-TEST(QuickBtn, SourceButtonCycleEndsTheWalk) {
+TEST(QuickBtn, SourceButtonCycleEndsTheWalkAndAFreedSourceIsForgotten) {
   TFakeHostPanel Panel;
   TQuickBtn* A = MakeButton(Panel, 0, true);
   TQuickBtn* B = MakeButton(Panel, 0, true);
@@ -431,6 +449,11 @@ TEST(QuickBtn, SourceButtonCycleEndsTheWalk) {
   B->SetSourceButton(nullptr);
   A->Loaded();
   EXPECT_EQ(A->Glyph(), B->Glyph());
+  // Freeing the source leaves the button with a glyph of its own.
+  TDIBmp* Lent = B->Glyph();
+  delete B;
+  EXPECT_EQ(A->SourceButton(), nullptr);
+  EXPECT_NE(A->Glyph(), Lent);
 }
 
 }  // namespace
