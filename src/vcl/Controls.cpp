@@ -151,7 +151,7 @@ void TControl::WndProc(TMessage& Message) {
         case wm::RButtonDblClk:
         case wm::MButtonDblClk:
         case wm::XButtonDblClk:
-          Message.Msg -= 1;
+          Message.Msg -= 2;  // the press of the same button
           break;
       }
     }
