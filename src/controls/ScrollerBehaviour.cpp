@@ -198,7 +198,9 @@ int32_t TScrollerBehaviour::KnobZoneAt(int32_t Along, bool Touch) const {
   const int32_t S = Layout_.KnobStart, L = Layout_.KnobLength;
   if (!Layout_.KnobVisible || Along < S || Along >= S + L) return -1;
   if (!(Options_ & nbCanSelect)) return 1;
-  const int32_t D = Touch ? M().Scaled(24) : std::min(std::max(1, L / 3), M().Scaled(7));
+  // Touch presses, and every press on the second touch device kind, get the wider end zones.
+  const bool Wide = Touch || InterfaceSettings().InputDeviceType == 2;
+  const int32_t D = Wide ? M().Scaled(24) : std::min(std::max(1, L / 3), M().Scaled(7));
   if (Along < S + D) return 0;
   if (Along >= S + L - D) return 2;
   return 1;

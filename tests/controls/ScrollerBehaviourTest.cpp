@@ -229,6 +229,13 @@ TEST_F(Scroller, SelectionEndsKeepTheMinimumApart) {
   EXPECT_EQ(S.Position() + S.SelLength(), 70);
   EXPECT_EQ(S.SelLength(), 10);
   S.MouseUp(pbLeft, 0, 199, 10);
+  // The end zones are 7 pixels for the mouse, 24 for touch and on the second touch device kind.
+  S.MoveTo(false, 0, 40, 30);
+  EXPECT_EQ(S.KnobZoneAt(Start + 20, false), 1);
+  EXPECT_EQ(S.KnobZoneAt(Start + 20, true), 0);
+  SetInputDeviceType(2, 1);
+  EXPECT_EQ(S.KnobZoneAt(Start + 20, false), 0);
+  SetInputDeviceType(0, 1);
   // Ctrl: a new selection from the press point to the pointer.
   S.MouseDown(pbLeft, ssCtrl, 1, 10);
   EXPECT_EQ(S.DragState(), dsNewSelection);
@@ -340,6 +347,26 @@ TEST_F(Scroller, SmoothingGlideSettlesAndReports) {
   S.SetSmoothingTime(100);
   EXPECT_FALSE(Host.SmoothAnim);
   EXPECT_EQ(Host.Changes, Mid + 1);
+}
+
+TEST_F(Scroller, NegativeSmoothingTimeGlidesTheSelectionToo) {
+  S.SetOptions(DefaultOptions | nbCanSelect);
+  S.SetRange(0, 100, 0);
+  S.MoveTo(false, 0, 20, 10);
+  S.SetSmoothingTime(-350);
+  S.MoveTo(true, mfSmooth, 60, 10);  // only the length changes
+  EXPECT_EQ(S.SelLength(), 60);
+  EXPECT_TRUE(Host.SmoothAnim);
+  EXPECT_GT(S.DisplaySelLength(), 20);
+  EXPECT_LT(S.DisplaySelLength(), 60);
+  for (int I = 0; I < 1000 && Host.SmoothAnim; ++I) S.SmoothStep();
+  EXPECT_FALSE(Host.SmoothAnim);
+  EXPECT_EQ(S.DisplaySelLength(), 60);
+  // A positive time shows a length change at once.
+  S.SetSmoothingTime(350);
+  S.MoveTo(true, mfSmooth, 30, 10);
+  EXPECT_FALSE(Host.SmoothAnim);
+  EXPECT_EQ(S.DisplaySelLength(), 30);
 }
 
 }  // namespace
