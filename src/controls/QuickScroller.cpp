@@ -8,9 +8,16 @@
 #include "PointerRelocation.h"
 #include "QuickAnim.h"
 #include "QuickDispMetrics.h"
+#include "QuickFont.h"
 #include "QuickTimers.h"
 
 using namespace scroller;
+
+namespace {
+
+std::u16string Widen(const std::string& Ascii) { return std::u16string(Ascii.begin(), Ascii.end()); }
+
+}  // namespace
 
 class TQuickScroller::THost : public IScrollerHost {
  public:
@@ -56,8 +63,9 @@ class TQuickScroller::THost : public IScrollerHost {
   }
   void EndRelocation() override { ::EndRelocation(); }
   int32_t TextWidth(const std::string& Text) const override {
-    // The knob's caption font is the control's; an average digit width stands in for it here.
-    return static_cast<int32_t>(Text.size()) * 7;
+    int32_t W = 0, H = 0;
+    S_.QuickFont().TextSize(Widen(Text), 0, W, H);
+    return W;
   }
   bool HasPopupMenu() const override { return S_.PopupMenu() != nullptr; }
   void TakeFocus() override {
@@ -169,9 +177,10 @@ void TQuickScroller::Paint() {
            ((O & nbPaint_Arrows) ? ppArrows : 0);
   }
   PaintScroller(*DIB, *Behaviour_, Look_, Metrics(), Skip);
-  if (!Skip) return;
   const TTrackLayout& L = Behaviour_->Layout();
   const bool Horizontal = Orientation() == trHorizontal;
+  if ((Behaviour_->Options() & nbShowNumber) && L.KnobVisible && !(Skip & ppKnob)) PaintCaption(*DIB);
+  if (!Skip) return;
   auto Part = [&](int32_t From, int32_t To) {
     return Horizontal ? vcl::TRect{From, 0, To, L.Thickness} : vcl::TRect{0, From, L.Thickness, To};
   };
@@ -187,6 +196,19 @@ void TQuickScroller::Paint() {
   }
   if ((Skip & ppKnob) && L.KnobVisible)
     OnPaintKnob(this, *DIB, Part(L.KnobStart, L.KnobStart + L.KnobLength), -2, Behaviour_->KnobPressed() ? 1 : 0);
+}
+
+// The rounded position centred on the knob in the control's font.
+void TQuickScroller::PaintCaption(TDIB& DIB) {
+  const std::u16string Text = Widen(Caption_);
+  int32_t W = 0, H = 0;
+  QuickFont().TextSize(Text, 0, W, H);
+  if (W <= 0) return;
+  const TTrackLayout& L = Behaviour_->Layout();
+  const int32_t Along = L.KnobStart + (L.KnobLength - W) / 2, Across = (L.Thickness - H) / 2;
+  vcl::TRect R = Orientation() == trHorizontal ? vcl::TRect{Along, Across, Along + W, Across + H}
+                                               : vcl::TRect{Across, Along, Across + W, Along + H};
+  DrawText(&DIB, &QuickFont(), Text, 256, PlatformToOpaqueDIBColor(QuickFont().Color()), 0, R);
 }
 
 namespace {

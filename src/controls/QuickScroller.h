@@ -84,6 +84,7 @@ class TQuickScroller : public TQuickBorderedControl {
   static void FC_API InertiaTick(void* Self);
   void RepeatTimerTick(vcl::TObject*);
   void Relayout();
+  void PaintCaption(TDIB& DIB);
   const TDispMetrics& Metrics() const;
   std::unique_ptr<THost> Host_;
   std::unique_ptr<scroller::TScrollerBehaviour> Behaviour_;
