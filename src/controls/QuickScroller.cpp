@@ -169,6 +169,7 @@ void TQuickScroller::Paint() {
   TDIB* DIB = QuickCanvas().DIB;
   if (!DIB) return;
   Look_.Focused = Focused();
+  Look_.BorderBlack = BorderStyle() == bsBlack;
   Look_.FontColor = QuickFont().Color();
   uint32_t Skip = 0;
   if (OnPaintKnob) {

@@ -519,15 +519,15 @@ void TScrollerBehaviour::MouseDown(TPointerButton Button, uint32_t Shift, int32_
   }
   if (!(Options_ & nbNotPressed)) KnobPressed_ = true;
   Host_.Repaint(false);
-  DragMove(Shift, Along, 0);
+  DragMove(Shift, Along);
 }
 
 void TScrollerBehaviour::MouseMove(uint32_t Shift, int32_t X, int32_t Y) {
   if (Drag_ == dsNone) return;
-  DragMove(Shift, AlongOf(X, Y), 0);
+  DragMove(Shift, AlongOf(X, Y));
 }
 
-void TScrollerBehaviour::DragMove(uint32_t Shift, int32_t Along, int32_t) {
+void TScrollerBehaviour::DragMove(uint32_t Shift, int32_t Along) {
   const uint32_t DragFlags = mfSmooth | mfUser;
   switch (Drag_) {
     case dsKnob: {

@@ -226,7 +226,7 @@ class TScrollerBehaviour {
   void PageSnap();
   void StartSmoothing(double OldPosition, double OldLength);
   void EndSmoothing();
-  void DragMove(uint32_t Shift, int32_t Along, int32_t Across);
+  void DragMove(uint32_t Shift, int32_t Along);
   void HandMove(uint32_t Shift);
   int32_t AlongOf(int32_t X, int32_t Y) const { return Orientation_ == trHorizontal ? X : Y; }
   int32_t Sign(int32_t Tag) const;

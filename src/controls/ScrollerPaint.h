@@ -33,8 +33,7 @@ struct TScrollerLook {
   uint32_t Color = 0xC0C0C0;  // platform colour (silver)
   uint32_t FontColor = 0;     // platform colour
   TQuickScrollerStyle Style = ssDefault;
-  uint8_t BorderStyle = 0;    // bsBlack frames the simple styles
-  bool BorderBlack = false;
+  bool BorderBlack = false;   // the border style bsBlack: the simple styles get a black frame
   bool Focused = false;
   float ArrowLevel[2] = {0, 0};  // highlight of the first and second arrow, 0..1
 };
