@@ -1,0 +1,96 @@
+// TQuickScroller: the toolkit's scroll bar and value slider on the bordered control base: a track
+// with a knob and optional arrow buttons at both ends, on double values, with selection, pages,
+// elastic edges, inertia and smoothing (ScrollerBehaviour.h); the built-in look comes from
+// ScrollerPaint.h. The knob and the arrows are parts of the control itself (their tags: -2 the
+// knob, 0..3 the arrows), not child controls. Interface thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "CommonQuickControls.h"
+#include "ScrollerBehaviour.h"
+#include "ScrollerPaint.h"
+
+class TQuickScroller;
+using TSetKnobWidth = vcl::TDelegate<void(vcl::TObject* Sender, int32_t& KnobWidth)>;
+// DrawWhat: -1 the track background, -2 the knob, 0..3 the arrow of that tag; State 1 for the
+// focused background or a part held down.
+using TOnPaintEvent = vcl::TDelegate<void(vcl::TObject* Sender, TDIB& Canvas, const vcl::TRect& ARect,
+                                          int32_t DrawWhat, int32_t State)>;
+
+class TQuickScroller : public TQuickBorderedControl {
+ public:
+  explicit TQuickScroller(vcl::TComponent* Owner);
+  ~TQuickScroller() override;
+  const char* ClassName() const override { return "TQuickScroller"; }
+
+  scroller::TScrollerBehaviour& Behaviour() { return *Behaviour_; }
+  const scroller::TScrollerBehaviour& Behaviour() const { return *Behaviour_; }
+
+  double Min() const { return Behaviour_->Min(); }
+  double Max() const { return Behaviour_->Max(); }
+  double Position() const { return Behaviour_->Position(); }
+  double DisplayPosition() const { return Behaviour_->DisplayPosition(); }
+  void SetRange(double SelectionMin, double AMax, double AMin);
+  void SetMin(double V) { SetRange(Behaviour_->SelMin(), Behaviour_->Max(), V); }
+  void SetMax(double V) { SetRange(Behaviour_->SelMin(), V, Behaviour_->Min()); }
+  void SetPosition(double V) { Behaviour_->SetPosition(V); }
+  void SetSelLength(double V) { Behaviour_->SetSelLength(V); }
+  void SetLineSize(double V) { Behaviour_->SetLineSize(V); }
+  void SetPageSize(double V) { Behaviour_->SetPageSize(V); }
+  void SetMoveSpeed(float V) { Behaviour_->SetMoveSpeed(V); }
+  void SetSmoothingTime(int32_t V) { Behaviour_->SetSmoothingTime(V); }
+  void SetInertiaTime(int32_t V) { Behaviour_->SetInertiaTime(V); }
+  void SetArrowsWidth(int32_t V) { Behaviour_->SetArrowsWidth(V); }
+  scroller::TOrientation Orientation() const { return Behaviour_->Orientation(); }
+  void SetOrientation(scroller::TOrientation V);
+  scroller::TNumBarOptions Options() const { return Behaviour_->Options(); }
+  virtual void SetOptions(scroller::TNumBarOptions V);
+  TQuickScroller* LinkedScroller() const { return Linked_; }
+  void SetLinkedScroller(TQuickScroller* Other);
+  scroller::TQuickScrollerStyle Style() const { return Look_.Style; }
+  void SetStyle(scroller::TQuickScrollerStyle V);
+  uint8_t BtnStyle() const { return BtnStyle_; }
+  void SetBtnStyle(uint8_t V);
+  uint32_t ScrollColor() const { return Look_.Color; }
+  void SetScrollColor(uint32_t V);
+  bool Transparent() const { return Transparent_; }
+  int32_t DragState() const { return Behaviour_->DragState(); }
+  // The knob's caption (the rounded position with nbShowNumber).
+  const std::string& KnobCaption() const { return Caption_; }
+
+  vcl::TNotifyEvent OnChange;
+  vcl::TNotifyEvent OnRelease;
+  TSetKnobWidth OnSetKnobWidth;
+  TOnPaintEvent OnPaintKnob;
+
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
+  void SetEnabled(bool Value) override;
+  void Loaded() override;
+
+ protected:
+  void Paint() override;
+  void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseMove(vcl::TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int32_t X, int32_t Y) override;
+  bool DoMouseWheel(vcl::TShiftState Shift, int32_t WheelDelta, vcl::TPoint MousePos) override;
+  void KeyDown(uint16_t& Key, vcl::TShiftState Shift) override;
+  void KeyUp(uint16_t& Key, vcl::TShiftState Shift) override;
+
+ private:
+  class THost;
+  static void FC_API SmoothTick(void* Self);
+  static void FC_API InertiaTick(void* Self);
+  void RepeatTimerTick(vcl::TObject*);
+  void Relayout();
+  void PaintCaption(TDIB& DIB);
+  const TDispMetrics& Metrics() const;
+  std::unique_ptr<THost> Host_;
+  std::unique_ptr<scroller::TScrollerBehaviour> Behaviour_;
+  scroller::TScrollerLook Look_;
+  uint8_t BtnStyle_;
+  bool Transparent_ = false;
+  std::string Caption_;
+  TQuickScroller* Linked_ = nullptr;
+};

@@ -1,0 +1,125 @@
+// A real TQuickScroller in a real quick window, driven by real pointer input (xdotool on the X
+// display under Wine) while a message loop runs: a knob drag of 40 pixels in four steps moves the
+// position by the track's scale and raises OnChange for every step and OnRelease once; a press on
+// the track beside the knob centres the knob there; a wheel notch moves three lines.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QuickScroller.h"
+#include "WPControl.h"
+
+using vcl::TRect;
+
+namespace {
+
+constexpr TRect ScrollerBounds{20, 30, 220, 47};  // 200 x 17: 178 pixels of knob travel for 0..100
+constexpr int PanelW = 240, PanelH = 80;
+
+struct TEvents {
+  void Change(vcl::TObject* Sender) { Values.push_back(static_cast<TQuickScroller*>(Sender)->Position()); }
+  void Release(vcl::TObject*) { ++Releases; }
+  std::vector<double> Values;
+  int Releases = 0;
+};
+
+void Pump(DWORD Milliseconds) {
+  const DWORD End = GetTickCount() + Milliseconds;
+  do {
+    MSG M;
+    while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&M);
+      DispatchMessageW(&M);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  } while (static_cast<int32_t>(End - GetTickCount()) > 0);
+}
+
+bool Xdo(const std::string& Args) {
+  std::wstring Command = L"Z:\\usr\\bin\\xdotool ";
+  for (char C : Args) Command.push_back(static_cast<wchar_t>(C));
+  STARTUPINFOW Si{};
+  Si.cb = sizeof(Si);
+  PROCESS_INFORMATION Pi{};
+  if (!CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si, &Pi))
+    return false;
+  for (int I = 0; I < 500 && WaitForSingleObject(Pi.hProcess, 0) == WAIT_TIMEOUT; ++I) Pump(10);
+  CloseHandle(Pi.hThread);
+  CloseHandle(Pi.hProcess);
+  Pump(150);
+  return true;
+}
+
+class ScrollerInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Host = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 300, PanelW, PanelH, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(Host, nullptr);
+    Panel = std::make_unique<TWPControlForm>(nullptr);
+    Panel->SetBounds(0, 0, PanelW, PanelH);
+    Panel->SetColor(0x302C28);
+    Bar = new TQuickScroller(nullptr);
+    Bar->SetBoundsRect(ScrollerBounds);
+    Bar->SetRange(0, 100, 0);
+    Bar->OnChange = vcl::TNotifyEvent::Bind<&TEvents::Change>(&Events);
+    Bar->OnRelease = vcl::TNotifyEvent::Bind<&TEvents::Release>(&Events);
+    Bar->SetParent(Panel.get());
+    Panel->SetParentWindow(Host);
+    Panel->SetVisible(true);
+    SetForegroundWindow(Host);
+    Pump(300);
+  }
+
+  void TearDown() override {
+    Panel.reset();
+    DestroyWindow(Host);
+    Xdo("mousemove 5 5");
+  }
+
+  POINT ScreenPointOf(int32_t X, int32_t Y) const {
+    POINT P{ScrollerBounds.Left + X, ScrollerBounds.Top + Y};
+    ClientToScreen(static_cast<HWND>(Panel->WindowHandle()), &P);
+    return P;
+  }
+
+  void MoveTo(int32_t X, int32_t Y) {
+    const POINT P = ScreenPointOf(X, Y);
+    ASSERT_TRUE(Xdo("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y))) << "xdotool";
+  }
+
+  HWND Host = nullptr;
+  std::unique_ptr<TWPControlForm> Panel;
+  TQuickScroller* Bar = nullptr;
+  TEvents Events;
+};
+
+TEST_F(ScrollerInput, KnobDragMovesThePositionAndReleasesOnce) {
+  MoveTo(10, 8);  // on the knob at 0 (its first 22 pixels)
+  Xdo("mousedown 1");
+  EXPECT_EQ(Bar->DragState(), scroller::dsKnob);
+  for (int Step = 0; Step < 4; ++Step) Xdo("mousemove_relative -- 10 0");
+  Xdo("mouseup 1");
+  EXPECT_EQ(Bar->DragState(), scroller::dsNone);
+  ASSERT_EQ(Events.Values.size(), 4u);
+  for (size_t I = 0; I < Events.Values.size(); ++I)
+    EXPECT_NEAR(Events.Values[I], 10.0 * (I + 1) * 100 / 178, 1e-6) << I;
+  EXPECT_EQ(Events.Releases, 1);
+  EXPECT_EQ(vcl::GetCaptureControl(), nullptr);
+}
+
+TEST_F(ScrollerInput, TrackPressCentresTheKnobAndTheWheelSteps) {
+  MoveTo(100, 8);
+  Xdo("click 1");  // the knob's middle under the pointer: pixel 100 - 10 = 90 is value 50
+  EXPECT_NEAR(Bar->Position(), 50, 1e-6);
+  EXPECT_EQ(Events.Releases, 1);
+  Xdo("click 4");  // one notch up: three lines back
+  EXPECT_NEAR(Bar->Position(), 47, 1e-6);
+  EXPECT_EQ(Events.Releases, 2);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The scroller's built-in look at scales 1 and 2 matches its reviewed sheet: the default track on
+// both sides of the knob with and without arrows (focused, an arrow held, vertical), the simple
+// styles with a selection and with page rings. On a mismatch, or a missing reference, the
+// rendered sheet is written to the build tree for review.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "AggRenderer.h"
+#include "DIBmp.h"
+#include "QuickDispMetrics.h"
+#include "ScrollerPaint.h"
+#include "SharedLibrary.h"
+#include "ShippedFiles.h"
+#include "TestPaths.h"
+
+using namespace scroller;
+
+namespace {
+
+constexpr int MaxChannelDifference = 8;
+constexpr double MaxFractionOver = 0.0002;
+
+#ifndef _WIN32
+dovrender::IRenderer* DOV_RENDERER_CALL NewRenderer() { return dovagg::CreateRenderer(); }
+#endif
+
+TDIBRendererFactory SheetRendererFactory() {
+#ifdef _WIN32
+  const ModuleHandle Module = OpenModuleFile(vptest::SharedDistDir() + "dov_ozuz2.dll");
+  return Module ? reinterpret_cast<TDIBRendererFactory>(ResolveModuleSymbol(Module, "AggCreateInstance"))
+                : nullptr;
+#else
+  return &NewRenderer;
+#endif
+}
+
+class TSheetHost : public IScrollerHost {
+ public:
+  explicit TSheetHost(const TDispMetrics& M) : M_(M) {}
+  const TDispMetrics& Metrics() const override { return M_; }
+  void Changed() override {}
+  void Released() override {}
+  void Repaint(bool) override {}
+  void StartAnim(bool) override {}
+  void StopAnim(bool) override {}
+  int32_t AnimInterval() const override { return 10; }
+  int32_t TicksDue() const override { return 1; }
+  double NowMs() const override { return 0; }
+  void StartRepeat(int32_t) override {}
+  void StopRepeat() override {}
+  void SetCapture(bool) override {}
+  bool BeginRelocation() override { return false; }
+  void RelocationStep(double& A, double& C) override { A = C = 0; }
+  void EndRelocation() override {}
+  int32_t TextWidth(const std::string& T) const override { return 7 * static_cast<int32_t>(T.size()); }
+
+ private:
+  const TDispMetrics& M_;
+};
+
+struct TEntry {
+  TQuickScrollerStyle Style;
+  TNumBarOptions Options;
+  TOrientation Orientation;
+  int32_t Width, Height;  // unscaled
+  double Max, Position, SelLength;
+  bool Focused, BorderBlack;
+  int32_t HoldArrow;  // tag held down, -1 none
+};
+
+const TEntry Entries[] = {
+    {ssDefault, DefaultOptions, trHorizontal, 160, 17, 100, 30, 0, false, false, -1},
+    {ssDefault, 0, trHorizontal, 160, 17, 100, 70, 0, true, false, -1},
+    {ssDefault, 0, trHorizontal, 160, 17, 100, 0, 0, false, false, 1},
+    {ssSimpleOpaque, DefaultOptions | nbPages, trHorizontal, 120, 24, 40, 20, 0, false, false, -1},
+    {ssSimple, DefaultOptions | nbCanSelect, trHorizontal, 160, 17, 100, 20, 40, false, true, -1},
+    {ssDefault, DefaultOptions | nbNoGrip, trHorizontal, 160, 12, 4, 2, 0, false, false, -1},
+};
+const TEntry Vertical{ssDefault, 0, trVertical, 17, 120, 100, 50, 0, false, false, 3};
+
+void PaintEntry(TDIB& Sheet, const TEntry& E, float Scale, int32_t X, int32_t Y) {
+  TDispMetrics M;
+  M.SetPPI(static_cast<int32_t>(96 * Scale), static_cast<int32_t>(96 * Scale));
+  TSheetHost Host(M);
+  TScrollerBehaviour S(Host);
+  S.SetOptions(E.Options);
+  S.SetOrientation(E.Orientation);
+  S.SetShapeSnapsKnob(E.Style == ssDefault);
+  const int32_t W = M.Scaled(E.Width), H = M.Scaled(E.Height);
+  S.SetSize(W, H);
+  S.SetPageSize(10);
+  S.SetRange(0, E.Max, 0);
+  S.MoveTo(false, 0, E.SelLength, E.Position);
+  if (E.HoldArrow >= 0) S.PressArrow(E.HoldArrow);
+  TScrollerLook Look;
+  Look.Style = E.Style;
+  Look.Focused = E.Focused;
+  Look.BorderBlack = E.BorderBlack;
+  Look.FontColor = 0x202020;
+  TDIB Part(W, H, 32, true);
+  Part.FillRect(vcl::TRect{0, 0, W, H}, 0xFF606870, 256);
+  PaintScroller(Part, S, Look, M);
+  Part.CopyRect(&Sheet, X, Y, vcl::TRect{0, 0, W, H});
+}
+
+std::unique_ptr<TDIB> RenderScrollerSheet(float Scale) {
+  TDispMetrics M;
+  M.SetPPI(static_cast<int32_t>(96 * Scale), static_cast<int32_t>(96 * Scale));
+  const int32_t Gap = M.Scaled(6), Column = M.Scaled(160) + 2 * Gap;
+  auto Sheet = std::make_unique<TDIB>(Column + M.Scaled(17) + Gap, Gap + 6 * (M.Scaled(24) + Gap), 32, true);
+  Sheet->FillRect(vcl::TRect{0, 0, Sheet->Width(), Sheet->Height()}, 0xFF606870, 256);
+  int32_t Y = Gap;
+  for (const TEntry& E : Entries) {
+    PaintEntry(*Sheet, E, Scale, Gap, Y);
+    Y += M.Scaled(24) + Gap;
+  }
+  PaintEntry(*Sheet, Vertical, Scale, Column, Gap);
+  return Sheet;
+}
+
+class ScrollerSheetTest : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() { SetDIBRendererFactory(SheetRendererFactory()); }
+  void SetUp() override { ASSERT_NE(DIBRendererFactory(), nullptr) << "no renderer module"; }
+};
+
+TEST_P(ScrollerSheetTest, MatchesReference) {
+  const std::string Name = "scrollersheet-" + std::to_string(GetParam()) + ".png";
+  auto Actual = RenderScrollerSheet(static_cast<float>(GetParam()));
+  const std::string ActualPath = vptest::BinaryDir() + "/actual-" + Name;
+  TDIB Reference;
+  try {
+    Reference.LoadFromFile(vptest::SourceDir() + "/tests/controls/reference/" + Name);
+  } catch (...) {
+  }
+  if (Reference.GetEmpty()) {
+    Actual->SaveToPNG(ActualPath, 0);
+    FAIL() << Name << " is missing; rendered sheet in " << ActualPath;
+  }
+  if (Reference.BitCount() != 32) Reference.SetBitCount(32);
+  const bool SameSize = Reference.Width() == Actual->Width() && Reference.Height() == Actual->Height();
+  int64_t Over = 0;
+  int Worst = 0;
+  if (SameSize)
+    for (int32_t Y = 0; Y < Actual->Height(); ++Y) {
+      const uint8_t* A = Actual->GetBits() + static_cast<intptr_t>(Y) * Actual->WidthBytes();
+      const uint8_t* R = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
+      for (int32_t X = 0; X < Actual->Width(); ++X, A += 4, R += 4) {
+        int D = 0;
+        for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - R[C]));
+        Worst = std::max(Worst, D);
+        Over += D > MaxChannelDifference;
+      }
+    }
+  const double Fraction =
+      SameSize ? static_cast<double>(Over) / (static_cast<double>(Actual->Width()) * Actual->Height()) : 1;
+  if (!SameSize || Fraction >= MaxFractionOver) Actual->SaveToPNG(ActualPath, 0);
+  ASSERT_TRUE(SameSize) << Name << "; rendered sheet in " << ActualPath;
+  EXPECT_LT(Fraction, MaxFractionOver) << Name << ": " << Over << " pixels differ (worst " << Worst
+                                       << "); rendered sheet in " << ActualPath;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScrollerSheetTest, ::testing::Values(1, 2));
+
+}  // namespace
