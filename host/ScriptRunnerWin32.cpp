@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "HostFiles.h"
@@ -97,14 +98,27 @@ bool ScriptRunner::MoveTo(int32_t x, int32_t y, std::string& error) {
     error = "the editor has no window";
     return false;
   }
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  // The middle of the pixel in the 0..65535 screen scale, which maps back to the same pixel.
-  input.mi.dx = LONG((int64_t(at.x) * 65536 + width / 2) / width);
-  input.mi.dy = LONG((int64_t(at.y) * 65536 + height / 2) / height);
-  SendOne(input);
+  // The system maps 0..65535 onto the first to the last pixel; the smallest value of each pixel
+  // is taken. Should the cursor still land elsewhere, one corrected move follows.
+  const int64_t spanX = std::max(1, GetSystemMetrics(SM_CXSCREEN) - 1);
+  const int64_t spanY = std::max(1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  auto send = [](int64_t dx, int64_t dy) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input.mi.dx = LONG(std::clamp<int64_t>(dx, 0, 65535));
+    input.mi.dy = LONG(std::clamp<int64_t>(dy, 0, 65535));
+    SendOne(input);
+  };
+  int64_t dx = (int64_t(at.x) * 65535 + spanX - 1) / spanX;
+  int64_t dy = (int64_t(at.y) * 65535 + spanY - 1) / spanY;
+  send(dx, dy);
+  POINT landed{};
+  if (GetCursorPos(&landed) && (landed.x != at.x || landed.y != at.y)) {
+    dx += (int64_t(at.x) - landed.x) * 65535 / spanX;
+    dy += (int64_t(at.y) - landed.y) * 65535 / spanY;
+    send(dx, dy);
+  }
   return true;
 }
 

@@ -1,7 +1,9 @@
 // `poisehost editor` as a user runs it, as a child process under Wine: the refusals of a bad
 // command line or script (exit code 2, one line on stderr naming the mistake, before any window
 // appears), a script whose expectation fails (exit code 1, naming the line), and a plug-in
-// without an editor.
+// without an editor. A fixture plug-in with a plain editor window shows the host's own part:
+// embedding and sizing at each GUI scale, real pointer input landing at editor coordinates, and
+// the screenshot agreeing with the preview.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <random>
 
 #include "ChildProcess.h"
+#include "DIBmpCodec.h"
 
 namespace {
 
@@ -85,6 +88,87 @@ TEST_F(PoiseHostEditor, ScriptSetsParametersAndStopsAtAFailedExpectation) {
   EXPECT_EQ(errors[0], "poisehost: " + script + ": line 4 (expect-param 1 301): parameter 1 is 300");
   // The host's calls arrive one per line: construction ends with hmConstructed.
   EXPECT_TRUE(HasLine(result.Out, "HostDispatch hmConstructed(33) index=0 value=1")) << result.Out;
+}
+
+struct Picture {
+  int32_t Width = 0, Height = 0;
+  std::vector<uint8_t> Pixels;  // top-down rows of blue, green, red, no padding
+  uint32_t At(int32_t x, int32_t y) const {  // 0xRRGGBB
+    const uint8_t* p = &Pixels[(size_t(y) * size_t(Width) + size_t(x)) * 3];
+    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  }
+};
+
+Picture ReadPicture(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  dibcodec::DecodedImage image;
+  Picture picture;
+  if (dibcodec::ReadPng(file, image) != dibcodec::Status::Ok || image.bitCount != 24) {
+    ADD_FAILURE() << "not a 24-bit PNG: " << path;
+    return picture;
+  }
+  picture.Width = image.width;
+  picture.Height = image.height;
+  for (int32_t y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.pixels.data() + size_t(y) * size_t(image.stride);
+    picture.Pixels.insert(picture.Pixels.end(), row, row + size_t(image.width) * 3);
+  }
+  return picture;
+}
+
+const std::string kWindowFixture = kFixtures + "\\WindowPlugin.dll";
+constexpr uint32_t kFixtureLeft = 0xC8281E, kFixtureRight = 0x1E3CD2, kFixtureBar = 0x28DC5A;
+
+TEST_F(PoiseHostEditor, EmbedsTheEditorAtEachScale) {
+  const struct {
+    const char* Scale;
+    int32_t Width, Height;
+  } cases[] = {{"1", 200, 100}, {"1.5", 300, 150}, {"2", 400, 200}};
+  for (const auto& c : cases) {
+    const std::string png = Path(std::string("fixture-") + c.Scale + ".png");
+    const vptest::ChildResult result =
+        RunChild(kHost, {"editor", kWindowFixture, "--preview", png, "--scale", c.Scale}, kLimitMs);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const std::string size = std::to_string(c.Width) + "x" + std::to_string(c.Height);
+    EXPECT_TRUE(HasLine(result.Out, "editor " + size)) << result.Out;
+    EXPECT_TRUE(HasLine(result.Out, "preview " + png + " " + size)) << result.Out;
+    const Picture picture = ReadPicture(png);
+    ASSERT_EQ(picture.Width, c.Width);
+    ASSERT_EQ(picture.Height, c.Height);
+    // The bar of parameter 1 (256 of 320) along the top, the halves below: the rows are in order.
+    EXPECT_EQ(picture.At(0, 0), kFixtureBar);
+    EXPECT_EQ(picture.At(c.Width - 1, 0), kFixtureRight);
+    EXPECT_EQ(picture.At(0, c.Height - 1), kFixtureLeft);
+    EXPECT_EQ(picture.At(c.Width - 1, c.Height - 1), kFixtureRight);
+  }
+}
+
+TEST_F(PoiseHostEditor, RealInputLandsAtEditorCoordinates) {
+  const std::string shot = Path("fixture-shot.png"), preview = Path("fixture-preview.png");
+  const std::string script = Script("input.txt", "wait 300\ndrag 20 90 20 5 8\nwait 200\nmove 150 50\nwait 300\nscreenshot " +
+                                                     shot + "\npreview " + preview + "\nquit\n");
+  const vptest::ChildResult result = RunChild(kHost, {"editor", kWindowFixture, "--script", script}, kLimitMs);
+  ASSERT_FALSE(result.TimedOut);
+  ASSERT_EQ(result.ExitCode, 0) << result.Err;
+  // The press at y 90 of 100 sets 30, the drag raises the value step by step up to y 5: 304.
+  std::vector<int32_t> values;
+  for (const std::string& line : SplitLines(result.Out))
+    if (line.rfind("ParameterChanged index=1 value=", 0) == 0) values.push_back(std::stoi(line.substr(31)));
+  ASSERT_GE(values.size(), 3u) << result.Out;
+  EXPECT_EQ(values.front(), 30);
+  EXPECT_EQ(values.back(), 304);
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << result.Out;
+  EXPECT_TRUE(HasLine(result.Out, "HostHint \"at 150,50\"")) << result.Out;
+  // What the screen shows is what the plug-in previews.
+  const Picture onScreen = ReadPicture(shot), previewed = ReadPicture(preview);
+  ASSERT_EQ(onScreen.Width, 200);
+  ASSERT_EQ(onScreen.Height, 100);
+  ASSERT_EQ(previewed.Width, 200);
+  ASSERT_EQ(previewed.Height, 100);
+  EXPECT_TRUE(onScreen.Pixels == previewed.Pixels);
+  EXPECT_EQ(previewed.At(189, 0), kFixtureBar);  // the bar is 304 * 200 / 320 pixels long
+  EXPECT_EQ(previewed.At(190, 0), kFixtureRight);
 }
 
 }  // namespace
