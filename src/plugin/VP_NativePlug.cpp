@@ -8,6 +8,7 @@
 #include "QuickTimers.h"
 #include "Utf16Text.h"
 #include "VP_HostCall.h"
+#include "WPControl.h"
 
 using vcl::Application;
 
@@ -81,6 +82,9 @@ TNativeVelvoPlug::TNativeVelvoPlug(int32_t Tag, TPlugHost* Host) {
 TNativeVelvoPlug::~TNativeVelvoPlug() {
   Detach();
   AudioRenderer.reset();
+  TPluginSupportForm* OwnEditor = Editor;
+  Editor = nullptr;
+  delete OwnEditor;
   std::free(ScratchBuffer);
   ScratchBuffer = nullptr;
   ScratchSize = 0;
@@ -162,6 +166,27 @@ void TNativeVelvoPlug::ReportProgress(int32_t Position, int32_t Total) {
   Text += static_cast<char>('a' + Step);
   Text += Caption;
   ShowText(Text);
+}
+
+// --- knob menus --------------------------------------------------------------------------------
+
+void BuildParamMenu(TNativeVelvoPlug* Plug, vcl::TMenuItem* Menu, int32_t ParamIndex, vcl::TNotifyEvent OnClick,
+                    int32_t Keep) {
+  if (!Plug || !Menu) return;
+  if (Keep > 0 && Keep <= Menu->Count() && Menu->Items(Keep - 1)->IsLine()) Menu->Items(Keep - 1)->Visible = false;
+  while (Menu->Count() > (Keep > 0 ? Keep : 0)) Menu->Delete(Menu->Count() - 1);
+  vcl::TPopupMenu* Popup = Menu->GetParentMenu();
+  for (int32_t N = 0; N < kMaxParamMenuEntries; ++N) {
+    const auto* Entry = reinterpret_cast<const ParamMenuEntry*>(Plug->HostDispatch(hmParamMenuEntry, ParamIndex, N));
+    if (!Entry) break;
+    vcl::TMenuItem* Item = Popup ? Popup->CreateMenuItem(Menu) : new vcl::TMenuItem(Menu);
+    Item->Caption = Entry->Caption ? Entry->Caption : "";
+    Item->Tag = N;
+    Item->SetChecked((Entry->Flags & pmeChecked) != 0);
+    Item->Enabled = (Entry->Flags & pmeDisabled) == 0;
+    Item->OnClick = OnClick;
+    Menu->Add(Item);
+  }
 }
 
 // --- TPlugHelper ------------------------------------------------------------------------------

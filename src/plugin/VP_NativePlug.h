@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Menus.h"
 #include "QuickLists.h"
 #include "SoundProcs.h"
 #include "VP_PathManager.h"
 #include "VP_PlugClass.h"
 
 class TNativeVelvoPlug;
+class TPluginSupportForm;
 
 // A side input or output registered with the host (none is registered in this system).
 struct TRegisteredSideIO {
@@ -68,6 +70,7 @@ class TNativeVelvoPlug : public TVelvoPlug {
   int32_t ScratchSize = 0;
   int32_t Event1Value = 0;                        // the last EventValue of HandleEvent(1, ...)
   std::string HostString;                         // the hmQueryString answer
+  TPluginSupportForm* Editor = nullptr;           // the editor form, created by the descendant; freed here
   bool PreviewTaken = false;
   bool KeepTickWhenHidden = false;
   std::unique_ptr<TPathManagerWrapper> PathManager;
@@ -97,6 +100,14 @@ class TPlugHelper : public vcl::TObject {
 };
 
 extern TPlugHelper* PlugHelper;  // null outside InitNativePlugUnit .. FinalizeNativePlugUnit
+
+// Fills Menu (a popup menu's root item) with the host's entries for parameter ParamIndex: the
+// first Keep items stay (item Keep - 1 is hidden when it is a separator), later ones are deleted,
+// then one item per hmParamMenuEntry answer follows, with Tag = the entry number and OnClick.
+// A host that never ends its list is cut off after kMaxParamMenuEntries entries.
+inline constexpr int32_t kMaxParamMenuEntries = 1024;
+void BuildParamMenu(TNativeVelvoPlug* Plug, vcl::TMenuItem* Menu, int32_t ParamIndex, vcl::TNotifyEvent OnClick,
+                    int32_t Keep);
 
 // Unit initialisation and finalisation (the library calls them in its unit order).
 void InitNativePlugUnit();
