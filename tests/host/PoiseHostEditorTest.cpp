@@ -14,11 +14,14 @@
 #include <random>
 
 #include "ChildProcess.h"
-#include "DIBmpCodec.h"
+#include "EditorTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vptest::HasLine;
+using vptest::Picture;
+using vptest::ReadPicture;
 using vptest::RunChild;
 using vptest::SplitLines;
 
@@ -70,11 +73,6 @@ TEST_F(PoiseHostEditor, RefusalsNameTheMistake) {
   EXPECT_FALSE(fs::exists(Path("none.png")));
 }
 
-bool HasLine(const std::string& text, const std::string& line) {
-  const std::vector<std::string> lines = SplitLines(text);
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 TEST_F(PoiseHostEditor, ScriptSetsParametersAndStopsAtAFailedExpectation) {
   const std::string script =
       Script("expect.txt", "param 1 300\nexpect-param 1 300\n# a comment\nexpect-param 1 301\nparam 1 310\nquit\n");
@@ -88,33 +86,6 @@ TEST_F(PoiseHostEditor, ScriptSetsParametersAndStopsAtAFailedExpectation) {
   EXPECT_EQ(errors[0], "poisehost: " + script + ": line 4 (expect-param 1 301): parameter 1 is 300");
   // The host's calls arrive one per line: construction ends with hmConstructed.
   EXPECT_TRUE(HasLine(result.Out, "HostDispatch hmConstructed(33) index=0 value=1")) << result.Out;
-}
-
-struct Picture {
-  int32_t Width = 0, Height = 0;
-  std::vector<uint8_t> Pixels;  // top-down rows of blue, green, red, no padding
-  uint32_t At(int32_t x, int32_t y) const {  // 0xRRGGBB
-    const uint8_t* p = &Pixels[(size_t(y) * size_t(Width) + size_t(x)) * 3];
-    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-  }
-};
-
-Picture ReadPicture(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
-  dibcodec::DecodedImage image;
-  Picture picture;
-  if (dibcodec::ReadPng(file, image) != dibcodec::Status::Ok || image.bitCount != 24) {
-    ADD_FAILURE() << "not a 24-bit PNG: " << path;
-    return picture;
-  }
-  picture.Width = image.width;
-  picture.Height = image.height;
-  for (int32_t y = 0; y < image.height; ++y) {
-    const uint8_t* row = image.pixels.data() + size_t(y) * size_t(image.stride);
-    picture.Pixels.insert(picture.Pixels.end(), row, row + size_t(image.width) * 3);
-  }
-  return picture;
 }
 
 const std::string kWindowFixture = kFixtures + "\\WindowPlugin.dll";
@@ -152,9 +123,7 @@ TEST_F(PoiseHostEditor, RealInputLandsAtEditorCoordinates) {
   ASSERT_FALSE(result.TimedOut);
   ASSERT_EQ(result.ExitCode, 0) << result.Err;
   // The press at y 90 of 100 sets 30, the drag raises the value step by step up to y 5: 304.
-  std::vector<int32_t> values;
-  for (const std::string& line : SplitLines(result.Out))
-    if (line.rfind("ParameterChanged index=1 value=", 0) == 0) values.push_back(std::stoi(line.substr(31)));
+  const std::vector<int32_t> values = vptest::ChangedValues(result.Out, 1);
   ASSERT_GE(values.size(), 3u) << result.Out;
   EXPECT_EQ(values.front(), 30);
   EXPECT_EQ(values.back(), 304);
