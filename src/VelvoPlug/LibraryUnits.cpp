@@ -8,6 +8,7 @@
 #include "QuickAnim.h"
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
+#include "QuickMenuWindow.h"
 #include "QuickTimers.h"
 #include "SoundProcs.h"
 #include "TouchTools.h"
@@ -20,8 +21,9 @@ namespace {
 // Every used routine slot already holds a built-in routine, so a missing module costs speed only.
 void InitDspUnit() { LoadDspLibrary(); }
 
-// Timers and the touch engine are created on first use; at unload what is left goes.
-void InitFormsUnit() {}
+// Timers and the touch engine are created on first use; at unload what is left goes. The
+// toolkit's popup menus open their own windows from here on.
+void InitFormsUnit() { InstallQuickMenuWindows(); }
 void FinalizeFormsUnit() {
   FinalizeTouchToolsUnit();
   FinalizeQuickTimersUnit();

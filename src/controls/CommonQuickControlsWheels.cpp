@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "DIBmp.h"
 #include "KnobControlsPlatform.h"
@@ -18,6 +19,8 @@ const TDispMetrics& MetricsOf(const TQuickGraphicControl& Control) {
   static const TDispMetrics Unscaled;
   return M ? *M : Unscaled;
 }
+
+constexpr uint32_t WM_GESTURE_ = 0x0119;
 
 // Toolkit cursors of the hot zones: towards the left, right, up, down.
 constexpr vcl::TCursor crWheelLeft = 200, crWheelRight = 201, crWheelUp = 202, crWheelDown = 203;
@@ -178,9 +181,10 @@ void TCustomWheel::SetHotSideY(int32_t V) {
   UpdateHotRect();
 }
 
-TRect TCustomWheel::GetClientRect() const {
-  const TRect& R = HotRect();
-  return TRect{R.Left - HotSideX_, R.Top - HotSideY_, R.Right + HotSideX_, R.Bottom + HotSideY_};
+void TCustomWheel::UpdateHotRect() {
+  TCustomSelector::UpdateHotRect();
+  const TRect R = HotRect();
+  SetHotRect(TRect{R.Left - HotSideX_, R.Top - HotSideY_, R.Right + HotSideX_, R.Bottom + HotSideY_});
 }
 
 void TCustomWheel::SetPauses(const std::vector<int32_t>& Values) {
@@ -231,6 +235,15 @@ void TCustomWheel::Dispatch(vcl::TMessage& Message) {
     case vcl::CM_MOUSELEAVE:
       Forward([&] { Behaviour_.MouseLeave(); });
       break;
+    case WM_GESTURE_: {
+      knob::TWheelGesture Gesture;
+      if (knobplatform::ReadGesture(Message.WParam, Message.LParam, Gesture) && DoGesture(Gesture)) {
+        knobplatform::CloseGesture(Message.LParam);  // handled: the record is freed here
+        Message.Result = 1;
+        return;
+      }
+      break;
+    }
     default:
       break;
   }
@@ -278,6 +291,12 @@ void TCustomWheel::DoTouch() {
     else if (C.WentUp()) Behaviour_.TouchUp(Contact);
     else if (C.Flags & tfMove) Behaviour_.TouchMove(Contact);
   });
+}
+
+bool TCustomWheel::DoGesture(const knob::TWheelGesture& Gesture) {
+  bool Handled = false;
+  Forward([&] { Handled = Behaviour_.Gesture(Gesture); });
+  return Handled;
 }
 
 void FC_API TCustomWheel::SmoothTick(void* Self) {
@@ -328,6 +347,12 @@ void TBaseVectorWheel::SetVectorOptions(uint32_t V) {
 void TBaseVectorWheel::SetRulerByIndex(int32_t Index, int32_t V) {
   (Index == 0 ? RulerBigSteps_ : RulerSmallSteps_) = V;
   BuildRuler(RulerBigSteps_, RulerSmallSteps_, 0);
+}
+
+void TBaseVectorWheel::SetRuler(int32_t Big, int32_t Small, int32_t Flags) {
+  RulerBigSteps_ = Big;
+  RulerSmallSteps_ = Small;
+  BuildRuler(Big, Small, Flags);
 }
 
 void TBaseVectorWheel::BuildRuler(int32_t Big, int32_t Small, int32_t Flags) {
@@ -441,10 +466,21 @@ knob::TVectorWheelState TVectorWheel::PaintState() const {
   return S;
 }
 
+const knob::TVectorWheelPaintHooks* TVectorWheel::PaintHooks(knob::TVectorWheelPaintHooks& Hooks) {
+  if (!OnAdjustParams && !OnGhostVectorCircle) return nullptr;
+  if (OnAdjustParams) Hooks.AdjustParams = [this](knob::TParams_VectorWheel& P) { OnAdjustParams(this, P); };
+  if (OnGhostVectorCircle)
+    Hooks.GhostArc = [this](knob::TGhostArc& A) { OnGhostVectorCircle(this, A.Color, A.StartAngle, A.EndAngle, A.Opacity); };
+  return &Hooks;
+}
+
 void TVectorWheel::Remeasure() {
   TDIB Scratch;  // empty: the paint only measures
-  const knob::TPaintRect Extent =
-      knob::PaintVectorWheel(Scratch, knob::TPaintRect{0, 0, Width(), Height()}, MetricsOf(*this), Style_, PaintState());
+  knob::TVectorWheelPaintHooks Hooks;
+  Measuring_ = true;
+  const knob::TPaintRect Extent = knob::PaintVectorWheel(Scratch, knob::TPaintRect{0, 0, Width(), Height()},
+                                                         MetricsOf(*this), Style_, PaintState(), PaintHooks(Hooks));
+  Measuring_ = false;
   const TRect New{Extent.Left, Extent.Top, Extent.Right, Extent.Bottom};
   if (New == OutsideRect_) return;
   InvalidateOutside(this);
@@ -456,7 +492,29 @@ void TVectorWheel::Remeasure() {
 void TVectorWheel::Paint() {
   TDIB* DIB = QuickCanvas().DIB;
   if (!DIB) return;
-  knob::PaintVectorWheel(*DIB, knob::TPaintRect{0, 0, Width(), Height()}, MetricsOf(*this), Style_, PaintState());
+  knob::TVectorWheelPaintHooks Hooks;
+  knob::PaintVectorWheel(*DIB, knob::TPaintRect{0, 0, Width(), Height()}, MetricsOf(*this), Style_, PaintState(),
+                         PaintHooks(Hooks));
+}
+
+void TVectorWheel::Randomize() {
+  static std::mt19937 Engine{std::random_device{}()};
+  std::uniform_real_distribution<double> Uniform(0.0, 1.0);
+  RandomizeWith([&] { return Uniform(Engine); });
+}
+
+void TVectorWheel::RandomizeWith(const std::function<double()>& Random) {
+  const knob::TRandomRuler Ruler = knob::RandomizeStyle(Style_, Random);
+  SetRuler(Ruler.Big, Ruler.Small, Ruler.Flags);
+  Remeasure();
+  Invalidate();
+}
+
+void TVectorWheel::ChangeScale(int32_t M, int32_t D) {
+  const int32_t OddBit = Width() & 1;
+  TBaseVectorWheel::ChangeScale(M, D);
+  if ((Width() & 1) == OddBit) return;
+  SetBoundsNoAnchors(this, Left(), Top(), (Width() & ~1) | OddBit, (Height() & ~1) | OddBit);
 }
 
 int32_t TVectorWheel::PauseMarksShown() { return knob::PauseMarksShown(Style_, PaintState()); }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "QuickControls.h"
@@ -105,7 +106,7 @@ class TCustomWheel : public TCustomSelector {
   void SetHotSideX(int32_t V);
   void SetHotSideY(int32_t V);
   // The base hot rectangle inflated by HotSideX and HotSideY.
-  vcl::TRect GetClientRect() const override;
+  void UpdateHotRect() override;
 
   virtual void SetPauses(const std::vector<int32_t>& Values);
   // 0 no pause marks, 1 dimmed, 2 shown; 0 here.
@@ -126,6 +127,9 @@ class TCustomWheel : public TCustomSelector {
   void MouseMove(vcl::TShiftState Shift, int32_t X, int32_t Y) override;
   bool DoMouseWheel(vcl::TShiftState Shift, int32_t WheelDelta, vcl::TPoint MousePos) override;
   void DoTouch() override;
+  // The platform's gesture event: zoom and rotate drag the value, a two-finger tap resets it;
+  // true for these (handled). A gesture message performed on the wheel is read and passed here.
+  virtual bool DoGesture(const knob::TWheelGesture& Gesture);
 
  protected:
   // The behaviour's range and value copied into the selector's fields.
@@ -175,6 +179,8 @@ class TBaseVectorWheel : public TCustomWheel {
   virtual void SetRailRingColor(uint32_t Color);
   // With the ruler-pause options the ruler's steps become the pauses; then repaint.
   virtual void RulerChanged();
+  // A random look; the system itself never asks for one.
+  virtual void Randomize() = 0;
   virtual void Remeasure() {}
 
   void SetPauses(const std::vector<int32_t>& Values) override;
@@ -183,6 +189,8 @@ class TBaseVectorWheel : public TCustomWheel {
 
  protected:
   void SetRulerByIndex(int32_t Index, int32_t V);
+  // Stores the ruler's step counts and builds it with Flags.
+  void SetRuler(int32_t Big, int32_t Small, int32_t Flags);
   // The look; TVectorWheel adds the drawing styles.
   knob::TVectorWheelStyle Style_;
 
@@ -190,6 +198,14 @@ class TBaseVectorWheel : public TCustomWheel {
   int32_t RulerBigSteps_ = 8;
   int32_t RulerSmallSteps_ = 4;
 };
+
+// Lets the owner change the colours of one paint (also of the measuring pass, see Measuring).
+using TAdjustParamsEvent = vcl::TDelegate<void(vcl::TObject* Sender, knob::TParams_VectorWheel& Params)>;
+// Supplies an arc drawn over a gauge rail: its colour, start and end angle (radians, clockwise from
+// sa to ea) and opacity a (0..1); it receives the fill colour, the pointer's angle for both ends
+// and 0.5.
+using TGhostVectorCircleEvent =
+    vcl::TDelegate<void(vcl::TObject* Sender, uint32_t& Color, float& sa, float& ea, float& a)>;
 
 class TVectorWheel : public TBaseVectorWheel {
  public:
@@ -227,6 +243,15 @@ class TVectorWheel : public TBaseVectorWheel {
   void SetCapShadowSize(float V);
   void SetDentCount(int32_t V) { Store(Style_.DentCount, V < 1 ? 1 : (V > 28 ? 28 : V)); }
   bool PreciseHitTest = false;
+  TAdjustParamsEvent OnAdjustParams;
+  TGhostVectorCircleEvent OnGhostVectorCircle;
+  // Set while the measuring pass paints into its empty bitmap.
+  bool Measuring() const { return Measuring_; }
+
+  // Every style from its range, sizes, fill colours, dent count and ruler at random.
+  void Randomize() override;
+  // The same with the uniform numbers in [0, 1) drawn from Random.
+  void RandomizeWith(const std::function<double()>& Random);
 
   void SetRailColor(uint32_t Color) override;
   void Remeasure() override;
@@ -237,6 +262,8 @@ class TVectorWheel : public TBaseVectorWheel {
   void PressedChanged() override { Invalidate(); }
   // With vwRaiseCap the dent depth follows the width.
   void Resize() override;
+  // Keeps an odd width odd (and an even one even): the pointer stays on a pixel column.
+  void ChangeScale(int32_t M, int32_t D) override;
   void Dispatch(vcl::TMessage& Message) override;
 
  protected:
@@ -249,7 +276,10 @@ class TVectorWheel : public TBaseVectorWheel {
     Invalidate();
   }
   knob::TVectorWheelState PaintState() const;
+  // The owner's part in a paint; null when no event is assigned.
+  const knob::TVectorWheelPaintHooks* PaintHooks(knob::TVectorWheelPaintHooks& Hooks);
   // The automatic rail and rim outline colours after the parent's colour changed.
   void FollowParentColor();
   vcl::TRect OutsideRect_;
+  bool Measuring_ = false;
 };

@@ -418,6 +418,36 @@ TQuickFont* ParentQuickFont(TControl& Control) {
   return Parent && Parent->HasQuickFont() ? &Parent->QuickFont() : nullptr;
 }
 
+// The own font shared by the windowless and the windowed bases: created on first use, with the
+// owning class's change handler.
+TQuickFont& OwnQuickFont(std::unique_ptr<TQuickFont>& Font, vcl::TNotifyEvent OnChange) {
+  if (!Font) {
+    Font = std::make_unique<TQuickFont>();
+    Font->OnChange = OnChange;
+  }
+  return *Font;
+}
+
+// A change of the own font ends ParentFont (unless it is being read or is the parent's font
+// being taken over), tells the control and repaints it.
+void OwnQuickFontChanged(TControl& Control, bool FollowingParentFont) {
+  if (!(Control.ComponentState() & vcl::csReading) && !FollowingParentFont) Control.SetParentFont(false);
+  Control.Perform(vcl::CM_FONTCHANGED);
+  Control.Invalidate();
+}
+
+// CM_PARENTFONTCHANGED: a control with ParentFont takes the parent's own font; taking it is no
+// change of the own font, so ParentFont stays on. OwnFont creates the own font on demand.
+template <class TOwnFont>
+void FollowParentQuickFont(TControl& Control, bool& FollowingParentFont, TOwnFont OwnFont) {
+  if (!Control.ParentFont() || (Control.ComponentState() & vcl::csLoading)) return;
+  TQuickFont* Font = ParentQuickFont(Control);
+  if (!Font) return;
+  FollowingParentFont = true;
+  OwnFont().AssignAll(*Font);
+  FollowingParentFont = false;
+}
+
 }  // namespace
 
 bool IsForeignTouchMouse(TControl* Control, vcl::TShiftState Shift) {
@@ -445,11 +475,7 @@ void TQuickGraphicControl::SetVisible(bool Value) {
 }
 
 TQuickFont& TQuickGraphicControl::QuickFont() {
-  if (!QuickFont_) {
-    QuickFont_ = std::make_unique<TQuickFont>();
-    QuickFont_->OnChange = vcl::TNotifyEvent::Bind<&TQuickGraphicControl::QuickFontChanged>(this);
-  }
-  return *QuickFont_;
+  return OwnQuickFont(QuickFont_, vcl::TNotifyEvent::Bind<&TQuickGraphicControl::QuickFontChanged>(this));
 }
 
 void TQuickGraphicControl::SetQuickFont(const TQuickFont& Font) {
@@ -457,11 +483,7 @@ void TQuickGraphicControl::SetQuickFont(const TQuickFont& Font) {
   Invalidate();
 }
 
-void TQuickGraphicControl::QuickFontChanged(vcl::TObject*) {
-  if (!(ComponentState() & vcl::csReading) && !FollowingParentFont_) SetParentFont(false);
-  Perform(vcl::CM_FONTCHANGED);
-  Invalidate();
-}
+void TQuickGraphicControl::QuickFontChanged(vcl::TObject*) { OwnQuickFontChanged(*this, FollowingParentFont_); }
 
 void TQuickGraphicControl::SetPaintOptions(uint32_t Options) {
   if (Options == PaintOptions_) return;
@@ -537,13 +559,7 @@ void TQuickGraphicControl::Dispatch(TMessage& Message) {
       return;
     case vcl::CM_PARENTFONTCHANGED:
       vcl::TGraphicControl::Dispatch(Message);
-      if (ParentFont() && !(ComponentState() & vcl::csLoading))
-        if (TQuickFont* Font = ParentQuickFont(*this)) {
-          // Taking the parent's font is no change of the own font: ParentFont stays on.
-          FollowingParentFont_ = true;
-          QuickFont().AssignAll(*Font);
-          FollowingParentFont_ = false;
-        }
+      FollowParentQuickFont(*this, FollowingParentFont_, [this]() -> TQuickFont& { return QuickFont(); });
       return;
     case vcl::wm::Paint:
       // Outside a paint list: LParam may carry the bitmap to paint into (origin at this control),
@@ -672,11 +688,7 @@ TRect TQuickWinControl::GetControlExtents() const {
 }
 
 TQuickFont& TQuickWinControl::QuickFont() {
-  if (!QuickFont_) {
-    QuickFont_ = std::make_unique<TQuickFont>();
-    QuickFont_->OnChange = vcl::TNotifyEvent::Bind<&TQuickWinControl::QuickFontChanged>(this);
-  }
-  return *QuickFont_;
+  return OwnQuickFont(QuickFont_, vcl::TNotifyEvent::Bind<&TQuickWinControl::QuickFontChanged>(this));
 }
 
 void TQuickWinControl::SetQuickFont(const TQuickFont& Font) {
@@ -684,11 +696,7 @@ void TQuickWinControl::SetQuickFont(const TQuickFont& Font) {
   Invalidate();
 }
 
-void TQuickWinControl::QuickFontChanged(vcl::TObject*) {
-  if (!(ComponentState() & vcl::csReading) && !FollowingParentFont_) SetParentFont(false);
-  Perform(vcl::CM_FONTCHANGED);
-  Invalidate();
-}
+void TQuickWinControl::QuickFontChanged(vcl::TObject*) { OwnQuickFontChanged(*this, FollowingParentFont_); }
 
 void TQuickWinControl::ChangeScale(int32_t M, int32_t D) {
   if (QuickFont_ && !ParentFont()) ScaleQuickFont(*QuickFont_, M, D);
@@ -764,13 +772,7 @@ void TQuickWinControl::Dispatch(TMessage& Message) {
       return;
     case vcl::CM_PARENTFONTCHANGED:
       vcl::TWinControl::Dispatch(Message);
-      if (ParentFont() && !(ComponentState() & vcl::csLoading))
-        if (TQuickFont* Font = ParentQuickFont(*this)) {
-          // Taking the parent's font is no change of the own font: ParentFont stays on.
-          FollowingParentFont_ = true;
-          QuickFont().AssignAll(*Font);
-          FollowingParentFont_ = false;
-        }
+      FollowParentQuickFont(*this, FollowingParentFont_, [this]() -> TQuickFont& { return QuickFont(); });
       return;
     case vcl::CM_VISIBLECHANGED:
       vcl::TWinControl::Dispatch(Message);

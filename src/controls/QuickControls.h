@@ -133,6 +133,8 @@ class TQuickGraphicControl : public vcl::TGraphicControl, public TPaintNode, pub
 
  protected:
   void Paint() override {}
+  // For descendants that widen the hot rectangle in their UpdateHotRect.
+  void SetHotRect(const vcl::TRect& R) { HotRect_ = R; }
 
  private:
   static void FC_API StepShowDisabled(void* Self);

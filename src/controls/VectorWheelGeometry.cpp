@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ColorHsl.h"
+
 namespace knob {
 
 namespace {
@@ -12,46 +14,6 @@ constexpr double TwoPi = 2 * Pi;
 
 int32_t Byte(uint32_t C, int Shift) { return static_cast<int32_t>((C >> Shift) & 0xFF); }
 uint32_t Saturate(int64_t V) { return static_cast<uint32_t>(std::clamp<int64_t>(V, 0, 255)); }
-
-struct THsl {
-  double H, S, L;
-};
-
-THsl ToHsl(uint32_t C) {
-  const double R = Byte(C, 0) / 255.0, G = Byte(C, 8) / 255.0, B = Byte(C, 16) / 255.0;
-  const double Hi = std::max({R, G, B}), Lo = std::min({R, G, B});
-  THsl Out{0, 0, (Hi + Lo) / 2};
-  const double D = Hi - Lo;
-  if (D <= 0) return Out;
-  Out.S = Out.L > 0.5 ? D / (2 - Hi - Lo) : D / (Hi + Lo);
-  if (Hi == R) Out.H = (G - B) / D + (G < B ? 6 : 0);
-  else if (Hi == G) Out.H = (B - R) / D + 2;
-  else Out.H = (R - G) / D + 4;
-  Out.H /= 6;
-  return Out;
-}
-
-double HueChannel(double P, double Q, double T) {
-  if (T < 0) T += 1;
-  if (T > 1) T -= 1;
-  if (T < 1.0 / 6) return P + (Q - P) * 6 * T;
-  if (T < 0.5) return Q;
-  if (T < 2.0 / 3) return P + (Q - P) * (2.0 / 3 - T) * 6;
-  return P;
-}
-
-uint32_t FromHsl(const THsl& C) {
-  double R = C.L, G = C.L, B = C.L;
-  if (C.S > 0) {
-    const double Q = C.L < 0.5 ? C.L * (1 + C.S) : C.L + C.S - C.L * C.S;
-    const double P = 2 * C.L - Q;
-    R = HueChannel(P, Q, C.H + 1.0 / 3);
-    G = HueChannel(P, Q, C.H);
-    B = HueChannel(P, Q, C.H - 1.0 / 3);
-  }
-  auto ToByte = [](double V) { return Saturate(std::lround(V * 255)); };
-  return ToByte(R) | (ToByte(G) << 8) | (ToByte(B) << 16);
-}
 
 }  // namespace
 
@@ -161,9 +123,9 @@ uint32_t Mix(uint32_t A, uint32_t X, int32_t P, int32_t Q) {
 }
 
 uint32_t BrightGearOutColor(uint32_t C) {
-  THsl Hsl = ToHsl(Shade(C, ShadeAmount(C, 112)));
+  hsl::THsl Hsl = hsl::FromColor(Shade(C, ShadeAmount(C, 112)));
   Hsl.L = std::min(1.0, Hsl.L * 1.5);
-  return FromHsl(Hsl) | 0xFF000000u;
+  return hsl::ToColor(Hsl) | 0xFF000000u;
 }
 
 }  // namespace knob

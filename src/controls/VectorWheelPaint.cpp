@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ColorHsl.h"
 #include "DIBmp.h"
 #include "QuickDispMetrics.h"
 
@@ -55,8 +56,8 @@ void FillRamp(IRenderer& R, int32_t Paint, std::initializer_list<TStop> Stops) {
 class TKnobPainter {
  public:
   TKnobPainter(IRenderer* R, const TPaintRect& Rect, const TDispMetrics& M, const TVectorWheelStyle& S,
-               const TVectorWheelState& St)
-      : R_(R), M_(M), S_(S), St_(St) {
+               const TVectorWheelState& St, const TVectorWheelPaintHooks* Hooks)
+      : R_(R), M_(M), S_(S), St_(St), Hooks_(Hooks) {
     const int32_t W = Rect.Right - Rect.Left, H = Rect.Bottom - Rect.Top;
     Radius = std::min(W, H) / 2.0;
     CX = Rect.Left + W / 2.0 - 0.5;
@@ -68,11 +69,11 @@ class TKnobPainter {
     Rg = std::nearbyint(Rr * S.GearSize);
     const bool Dents = S.GearStyle == VWG_Cog || S.GearStyle == VWG_Dented;
     CapR = S.CapSize * (S.GearStyle == VWG_None ? Rg : Rg * (1 - (Dents ? S.DentSize : 0)) - LW);
-    Fill = PaintFillColor(S, St);
-    Highlight = Shade(S.RailColor, ShadeAmount(S.RailColor, -80));
-    Face = S.CapPressedColor != NoColor
-               ? Blend(S.CapPressedColor, S.CapColor, static_cast<int32_t>(std::nearbyint(256 * St.GlowLevel)))
-               : S.CapColor;
+    TParams_VectorWheel Params = DefaultPaintParams(S, St);
+    if (Hooks && Hooks->AdjustParams) Hooks->AdjustParams(Params);
+    Fill = Params.FillColor;
+    Highlight = Params.HighlightColor;
+    Face = Params.FaceColor;
     Disabled = (St.Options & wwShowDisabled) != 0;
     Reach = Radius;
     const bool OpaqueRim = S.GearStyle != VWG_None && S.GearTexture != VWGT_Glass && S.GearTexture != VWGT_UnderColor;
@@ -259,6 +260,23 @@ class TKnobPainter {
     if (A0 < A1) std::swap(A0, A1);
   }
 
+  // The owner's extra arc over the gauge's sector.
+  void GhostArc() {
+    if (!Hooks_ || !Hooks_->GhostArc) return;
+    TGhostArc Arc;
+    Arc.Color = Fill;
+    Arc.StartAngle = Arc.EndAngle = static_cast<float>(PointerAngle());
+    Hooks_->GhostArc(Arc);
+    double A0 = Arc.StartAngle, A1 = Arc.EndAngle;
+    if (A0 < A1) std::swap(A0, A1);
+    A1 = std::max(A1, A0 - TwoPi);
+    const double Opacity = std::clamp<double>(Arc.Opacity, 0, 1);
+    if (!(A0 - A1 > 1e-6) || Opacity <= 0) return;
+    SectorPath(A0, A1, Rr);
+    R_->SetFillColor(WithAlpha(Arc.Color, static_cast<uint32_t>(std::lround(255 * Opacity))));
+    R_->DrawPath(dovrender::kDrawFill);
+  }
+
   void RulerTicks(double Inner, double Outer, bool Solid) {
     const double Ptr = St_.Position;
     for (const TRulerStep& Step : S_.Ruler) {
@@ -301,6 +319,7 @@ class TKnobPainter {
           R_->SetRadialGradient(CX - 0.3 * Rr, CY - 0.3 * Rr, 2 * Rr, 0, 0, 1, dovrender::kFillPaint);
         }
         R_->DrawPath(dovrender::kDrawFill);
+        GhostArc();
         SectorPath(A0, A1, Rr);
         R_->SetFillColor(ValueColor);
         R_->DrawPath(dovrender::kDrawFill);
@@ -544,6 +563,7 @@ class TKnobPainter {
   }
 
   IRenderer* R_;
+  const TVectorWheelPaintHooks* Hooks_;
   const TDispMetrics& M_;
   const TVectorWheelStyle& S_;
   const TVectorWheelState& St_;
@@ -605,11 +625,58 @@ int32_t PauseMarksShown(const TVectorWheelStyle& Style, const TVectorWheelState&
   return State.IgnorePauses ? 1 : 2;
 }
 
+TRandomRuler RandomizeStyle(TVectorWheelStyle& S, const std::function<double()>& Random) {
+  auto Pick = [&](int32_t First, int32_t Last) {
+    const int32_t N = Last - First + 1;
+    return First + std::min(N - 1, static_cast<int32_t>(Random() * N));
+  };
+  S.PauseStepStyle = static_cast<TVectorWheelPauseStepStyle>(Pick(0, 5));
+  S.RailStyle = static_cast<TVectorWheelRailStyle>(Pick(1, 10));
+  S.GearStyle = static_cast<TVectorWheelGearStyle>(Pick(0, 3));
+  S.GearTexture = static_cast<TVectorWheelGearTexture>(Pick(0, 11));
+  S.CapStyle = static_cast<TVectorWheelCapStyle>(Pick(2, 22));
+  // The Divor rail belongs to the Divor cap.
+  if (S.RailStyle == VWR_RulerInDivor && S.CapStyle != VWC_BevelledDivor) S.RailStyle = VWR_Gauge;
+  S.PointerStyle = static_cast<TVectorWheelPointerStyle>(Pick(0, 8));
+  S.VectorOptions &= ~(vwPointerOnCap | vwFillRuler);
+  if (Random() < 0.5) S.VectorOptions |= vwPointerOnCap;
+  if (Random() < 0.5) S.VectorOptions |= vwFillRuler;
+  S.GearSize = S.RailStyle == VWR_Line ? 1.0f : static_cast<float>(0.9 - 0.2 * Random());
+  S.CapSize = static_cast<float>(1 - 0.2 * Random());
+  S.DentSize = static_cast<float>(0.3 * Random());
+  S.PointerDentSize = static_cast<float>(Random());
+  S.DentGap = static_cast<float>(2 * Random() - 1);
+  TRandomRuler Ruler;
+  Ruler.Big = Pick(1, 8);
+  Ruler.Small = 16 / Ruler.Big;
+  const double Shaping = Random();
+  Ruler.Flags = Shaping < 1.0 / 6 ? 1 : (Shaping < 2.0 / 6 ? 2 : 0);
+  const double Hue = Random();
+  const double Saturation = 0.5 + 0.3 * Random();
+  S.FillColor = hsl::ToColor(hsl::THsl{Hue, Saturation, 0.9});
+  S.FillPressedColor = Shade(S.FillColor, 64);
+  S.DentCount = Pick(3, 12);
+  if (S.RailStyle == VWR_RulerInDivor) S.RailColor = S.RailRingColor = S.CapColor;
+  return Ruler;
+}
+
+TParams_VectorWheel DefaultPaintParams(const TVectorWheelStyle& Style, const TVectorWheelState& State) {
+  TParams_VectorWheel P;
+  P.FillColor = PaintFillColor(Style, State);
+  P.HighlightColor = Shade(Style.RailColor, ShadeAmount(Style.RailColor, -80));
+  P.FaceColor = Style.CapPressedColor != NoColor
+                    ? Blend(Style.CapPressedColor, Style.CapColor,
+                            static_cast<int32_t>(std::nearbyint(256 * State.GlowLevel)))
+                    : Style.CapColor;
+  return P;
+}
+
 TPaintRect PaintVectorWheel(TDIB& Dib, const TPaintRect& Rect, const TDispMetrics& Metrics,
-                            const TVectorWheelStyle& Style, const TVectorWheelState& State) {
+                            const TVectorWheelStyle& Style, const TVectorWheelState& State,
+                            const TVectorWheelPaintHooks* Hooks) {
   IRenderer* R = Dib.Empty() ? nullptr : Dib.Renderer();
   TNullRenderer Measuring;
-  TKnobPainter Painter(R ? R : &Measuring, Rect, Metrics, Style, State);
+  TKnobPainter Painter(R ? R : &Measuring, Rect, Metrics, Style, State, Hooks);
   Painter.Paint();
   return ExtentOf(Rect, Painter.Reach);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "VectorWheelGeometry.h"
@@ -99,10 +100,43 @@ uint32_t PaintFillColor(const TVectorWheelStyle& Style, const TVectorWheelState&
 // 0 no pause marks, 1 dimmed (pauses ignored), 2 shown.
 int32_t PauseMarksShown(const TVectorWheelStyle& Style, const TVectorWheelState& State);
 
+// A random look (the knob's Randomize): every style chosen from its range, sizes and the fill
+// colour from fresh uniform numbers in [0, 1) drawn from Random, and the ruler to build.
+struct TRandomRuler {
+  int32_t Big = 0, Small = 0, Flags = 0;  // BuildRuler's arguments
+};
+TRandomRuler RandomizeStyle(TVectorWheelStyle& Style, const std::function<double()>& Random);
+
+// The colours of one paint, which the knob's owner may change before anything is drawn.
+struct TParams_VectorWheel {
+  uint32_t FillColor = 0;       // value part of the rail, lit ticks, the current pause mark, pointer
+  uint32_t HighlightColor = 0;  // the rail's edge, unlit ticks and the other pause marks
+  uint32_t FaceColor = 0;       // the face
+};
+// The colours that the style and state give: PaintFillColor, the rail shaded by its own
+// brightness, and the face blended towards CapPressedColor by the highlight.
+TParams_VectorWheel DefaultPaintParams(const TVectorWheelStyle& Style, const TVectorWheelState& State);
+
+// An extra arc drawn over a gauge rail's sector, beneath the value arc: from StartAngle clockwise
+// to EndAngle (radians as the scale's angles; at most a whole turn), in Color at Opacity (0..1).
+struct TGhostArc {
+  uint32_t Color = 0;
+  float StartAngle = 0, EndAngle = 0;
+  float Opacity = 0.5f;
+};
+
+// The owner's part in one paint: AdjustParams changes the colours, GhostArc (when set) supplies
+// the ghost arc; it receives the fill colour and the pointer's angle as both ends (an empty arc).
+struct TVectorWheelPaintHooks {
+  std::function<void(TParams_VectorWheel&)> AdjustParams;
+  std::function<void(TGhostArc&)> GhostArc;
+};
+
 // Paints the knob into Dib at Rect with the metrics' line widths. Returns the painted extent
 // (at least Rect), grown by what pause marks and shadows reach beyond it. Nothing is drawn
 // without a renderer; the extent is still measured.
 TPaintRect PaintVectorWheel(TDIB& Dib, const TPaintRect& Rect, const TDispMetrics& Metrics,
-                            const TVectorWheelStyle& Style, const TVectorWheelState& State);
+                            const TVectorWheelStyle& Style, const TVectorWheelState& State,
+                            const TVectorWheelPaintHooks* Hooks = nullptr);
 
 }  // namespace knob

@@ -523,6 +523,41 @@ void TWheelBehaviour::TouchUp(const TWheelContact& C) {
   if (FXWhen == TFXWhen::FX_OnOver) SetGlow(false);
 }
 
+TWheelGesture GestureFromSystem(uint32_t Id, uint32_t Flags, uint64_t Arguments) {
+  constexpr double Pi = 3.14159265358979323846;
+  constexpr uint32_t GidZoom = 3, GidRotate = 5, GidTwoFingerTap = 6;
+  constexpr uint32_t GfBegin = 1, GfEnd = 4;
+  TWheelGesture G;
+  G.Begin = (Flags & GfBegin) != 0;
+  G.End = (Flags & GfEnd) != 0;
+  switch (Id) {
+    case GidZoom:
+      G.Kind = TWheelGestureKind::Zoom;
+      G.Distance = static_cast<double>(static_cast<uint32_t>(Arguments));
+      break;
+    case GidRotate:
+      G.Kind = TWheelGestureKind::Rotate;
+      G.Angle = static_cast<double>(Arguments & 0xFFFF) / 65535.0 * 4 * Pi - 2 * Pi;
+      break;
+    case GidTwoFingerTap:
+      G.Kind = TWheelGestureKind::TwoFingerTap;
+      G.Distance = static_cast<double>(static_cast<uint32_t>(Arguments));
+      break;
+    default:
+      break;
+  }
+  return G;
+}
+
+bool TWheelBehaviour::Gesture(const TWheelGesture& G) {
+  switch (G.Kind) {
+    case TWheelGestureKind::Zoom: ZoomGesture(G.Begin, G.End, G.Distance); return true;
+    case TWheelGestureKind::Rotate: RotateGesture(G.Begin, G.End, G.Angle); return true;
+    case TWheelGestureKind::TwoFingerTap: TwoFingerTap(); return true;
+    default: return false;
+  }
+}
+
 void TWheelBehaviour::ZoomGesture(bool Begin, bool End, double Distance) {
   if (Begin) {
     SetPressed(true);

@@ -108,6 +108,22 @@ struct TWheelContact {
   double Y = 0;
 };
 
+// A touch gesture as the system reports it: which one, whether it begins or ends, and its
+// argument (the distance between the fingers in pixels for a zoom, the turn in radians,
+// counter-clockwise positive, for a rotation).
+enum class TWheelGestureKind : int32_t { Zoom, Rotate, TwoFingerTap, Other };
+struct TWheelGesture {
+  TWheelGestureKind Kind = TWheelGestureKind::Other;
+  bool Begin = false;
+  bool End = false;
+  double Distance = 0;
+  double Angle = 0;
+};
+// The system's gesture record: gesture id (zoom 3, rotate 5, two-finger tap 6), flags (begin 1,
+// inertia 2, end 4) and the 64-bit argument (the distance; the rotation angle in its low 16 bits,
+// 0..65535 for -2pi..2pi).
+TWheelGesture GestureFromSystem(uint32_t Id, uint32_t Flags, uint64_t Arguments);
+
 class TWheelBehaviour {
  public:
   explicit TWheelBehaviour(IWheelHost& Host) : Host_(Host) {}
@@ -181,6 +197,8 @@ class TWheelBehaviour {
   void ZoomGesture(bool Begin, bool End, double Distance);
   void RotateGesture(bool Begin, bool End, double Angle);
   void TwoFingerTap() { ResetToDefault(); }
+  // Zoom, rotate and two-finger tap as above; true for these three (handled), false otherwise.
+  bool Gesture(const TWheelGesture& G);
 
   // ---- operations ----
   void BeginMove();

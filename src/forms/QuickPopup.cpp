@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ColorHsl.h"
 #include "QuickDispMetrics.h"
 #include "QuickPopupPlatform.h"
 #include "QuickTimers.h"
@@ -132,42 +133,11 @@ TGutterMark GutterMarkFor(const TMenuItem& Item) {
 // ---- colours -------------------------------------------------------------------------------------
 
 THsl ColorToHsl(uint32_t Color) {
-  const double R = Channel(Color, 0) / 255.0, G = Channel(Color, 8) / 255.0, B = Channel(Color, 16) / 255.0;
-  const double Max = std::max({R, G, B}), Min = std::min({R, G, B});
-  THsl Result;
-  Result.L = (Max + Min) / 2;
-  if (Max == Min) return Result;
-  const double D = Max - Min;
-  Result.S = Result.L > 0.5 ? D / (2 - Max - Min) : D / (Max + Min);
-  if (Max == R) Result.H = (G - B) / D + (G < B ? 6 : 0);
-  else if (Max == G) Result.H = (B - R) / D + 2;
-  else Result.H = (R - G) / D + 4;
-  Result.H /= 6;
-  return Result;
+  const hsl::THsl C = hsl::FromColor(Color);
+  return THsl{C.H, C.S, C.L};
 }
 
-namespace {
-double HueToChannel(double P, double Q, double T) {
-  if (T < 0) T += 1;
-  if (T > 1) T -= 1;
-  if (T < 1.0 / 6) return P + (Q - P) * 6 * T;
-  if (T < 0.5) return Q;
-  if (T < 2.0 / 3) return P + (Q - P) * (2.0 / 3 - T) * 6;
-  return P;
-}
-}  // namespace
-
-uint32_t HslToColor(const THsl& Hsl) {
-  double R = Hsl.L, G = Hsl.L, B = Hsl.L;
-  if (Hsl.S > 0) {
-    const double Q = Hsl.L < 0.5 ? Hsl.L * (1 + Hsl.S) : Hsl.L + Hsl.S - Hsl.L * Hsl.S;
-    const double P = 2 * Hsl.L - Q;
-    R = HueToChannel(P, Q, Hsl.H + 1.0 / 3);
-    G = HueToChannel(P, Q, Hsl.H);
-    B = HueToChannel(P, Q, Hsl.H - 1.0 / 3);
-  }
-  return FromChannels(RoundEven(R * 255), RoundEven(G * 255), RoundEven(B * 255));
-}
+uint32_t HslToColor(const THsl& Hsl) { return hsl::ToColor(hsl::THsl{Hsl.H, Hsl.S, Hsl.L}); }
 
 uint32_t TintColor(uint32_t Base, uint32_t Tint) {
   const THsl T = ColorToHsl(Tint);

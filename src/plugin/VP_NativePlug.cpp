@@ -1,10 +1,17 @@
 #include "VP_NativePlug.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "Application.h"
+#include "DIBmp.h"
 #include "Progress.h"
+#include "QuickAnim.h"
+#include "QuickControls.h"
+#include "QuickPaintList.h"
+#include "QuickPopup.h"
 #include "QuickTimers.h"
 #include "Utf16Text.h"
 #include "VP_HostCall.h"
@@ -38,6 +45,81 @@ std::string FolderOfThisModule() {
   Path.resize(Separator == std::wstring::npos ? 0 : Separator + 1);
   return Utf16ToUtf8(Path.data(), Path.size());
 }
+
+// The shared animation timer's callbacks. Nothing may unwind into the timer's dispatch.
+void FC_API EditorTickStep(void* Target) {
+  try {
+    static_cast<TNativeVelvoPlug*>(Target)->EditorTick();
+  } catch (...) {
+  }
+}
+
+void FC_API HintTrackerStep(void* Target) {
+  try {
+    static_cast<TPlugHelper*>(Target)->TrackHint();
+  } catch (...) {
+  }
+}
+
+// Whether Component is Ancestor or is owned, or (a control) parented, somewhere below it.
+bool BelongsTo(const vcl::TComponent* Component, const vcl::TComponent* Ancestor) {
+  for (const vcl::TComponent* C = Component; C; C = C->Owner())
+    if (C == Ancestor) return true;
+  if (const auto* Control = dynamic_cast<const vcl::TControl*>(Component))
+    for (const vcl::TControl* C = Control->Parent(); C; C = C->Parent())
+      if (C == Ancestor) return true;
+  return false;
+}
+
+// The window of Control, or of its parent for a windowless control; null while it has none.
+HWND WindowOfControl(const vcl::TControl* Control) {
+  const auto* Windowed = dynamic_cast<const vcl::TWinControl*>(Control);
+  if (!Windowed) Windowed = Control->Parent();
+  if (!Windowed || !Windowed->HandleAllocated()) return nullptr;
+  return static_cast<HWND>(const_cast<vcl::TWinControl*>(Windowed)->Handle());
+}
+
+// What the preview draws for the window control behind the editor handle: the control itself
+// when it is a quick window control, else its first child that is one, else the control itself
+// when it can paint through a paint list.
+TPaintNode* PreviewNodeOf(vcl::TWinControl* Window, vcl::TControl*& Drawn) {
+  Drawn = Window;
+  if (auto* Quick = dynamic_cast<TQuickWinControl*>(Window)) return Quick;
+  for (int32_t I = 0; I < Window->ControlCount(); ++I)
+    if (auto* Quick = dynamic_cast<TQuickWinControl*>(Window->Controls(I))) {
+      Drawn = Quick;
+      return Quick;
+    }
+  return dynamic_cast<TPaintNode*>(Window);
+}
+
+// A 24-bit bitmap over the host's buffer, rows of exactly 3 x Width bytes in the buffer's order
+// (so its row 0 is the image's bottom row). The image only borrows the pixels (it frees none it
+// did not allocate) and goes with the bitmap.
+class THostPreviewBitmap {
+ public:
+  THostPreviewBitmap(uint8_t* Pixels, int32_t Width, int32_t Height) {
+    auto* Image = new TDIBSharedImage;  // 8-8-8 pixel format
+    Image->BitCount = 24;
+    Image->Width = Width;
+    Image->Height = Height;
+    Image->WidthBytes = 3 * Width;
+    Image->PBits = Pixels;
+    Image->Size = 3 * Width * Height;
+    Bitmap.SetImage(Image);
+  }
+  TDIB Bitmap;
+};
+
+// A pooled scratch bitmap, returned to the pool on every way out.
+class TScratchBitmap {
+ public:
+  TScratchBitmap(int32_t Width, int32_t Height) : DIB(AcquireTempDIB(Width, Height, true)) {}
+  ~TScratchBitmap() { ReleaseTempDIB(DIB); }
+  TScratchBitmap(const TScratchBitmap&) = delete;
+  TScratchBitmap& operator=(const TScratchBitmap&) = delete;
+  TDIB* DIB;
+};
 
 }  // namespace
 
@@ -74,13 +156,13 @@ TNativeVelvoPlug::TNativeVelvoPlug(int32_t Tag, TPlugHost* Host) {
     SideInputs = std::make_unique<TRegisteredSideIOList>(this, 0);
     SideOutputs = std::make_unique<TRegisteredSideIOList>(this, 1);
   } catch (...) {
-    Detach();
+    LeaveProcessLists();
     throw;
   }
 }
 
 TNativeVelvoPlug::~TNativeVelvoPlug() {
-  Detach();
+  LeaveProcessLists();
   AudioRenderer.reset();
   TPluginSupportForm* OwnEditor = Editor;
   Editor = nullptr;
@@ -93,9 +175,11 @@ TNativeVelvoPlug::~TNativeVelvoPlug() {
   SideOutputs.reset();
 }
 
-void TNativeVelvoPlug::Detach() {
+void TNativeVelvoPlug::LeaveProcessLists() {
+  StopAllAnims(this);  // only while the timer exists
   if (!PlugHelper) return;
-  PlugHelper->ShownEditors.Remove(this);
+  if (PlugHelper->ShownEditors.Remove(this) && PlugHelper->ShownEditors.Count == 0)
+    StopAnim(&HintTrackerStep, PlugHelper);
   PlugHelper->Instances.Remove(this);
   // The progress hook follows the oldest remaining instance.
   if (TNativeVelvoPlug* Next = PlugHelper->Instance(0))
@@ -104,8 +188,16 @@ void TNativeVelvoPlug::Detach() {
     vcl::SetProgressHook({});
 }
 
+void TNativeVelvoPlug::CloseOwnMenu() {
+  TQuickPopupMenu* Menu = ActiveQuickMenu();
+  if (Menu && Editor && Menu->PopupComponent && BelongsTo(Menu->PopupComponent, Editor)) CloseActiveMenu();
+}
+
 void VP_STDCALL TNativeVelvoPlug::DestroyInstance() {
   GuardHostCall([&] {
+    // A menu open on this editor must not outlive the components it was opened for.
+    CloseOwnMenu();
+    LeaveProcessLists();
     delete this;
     // The last instance's teardown runs on the interface thread, where waiting is safe: the
     // toolkit timers stop here so that nothing is left to wait for at unload.
@@ -115,17 +207,68 @@ void VP_STDCALL TNativeVelvoPlug::DestroyInstance() {
 
 int32_t VP_STDCALL TNativeVelvoPlug::HandleMessage(int32_t ID, int32_t Index, intptr_t Value) {
   return GuardHostCall(0, [&] {
-    if (ID == pmShowEditor) {
-      if (Value != 0) {
-        if (PlugHelper->ShownEditors.IndexOf(this) < 0) PlugHelper->ShownEditors.Add(this);
-      } else {
-        PlugHelper->ShownEditors.Remove(this);
-      }
+    switch (ID) {
+      case pmShowEditor:
+        if (Value != 0) EditorShown(Value);
+        else EditorHidden();
+        return 0;
+      case pmMenuNavigate:
+        return HostNavigate(Index, static_cast<int32_t>(Value));
+      case pmEditorPreview:
+        if (auto* Request = reinterpret_cast<PreviewRequest*>(Value)) DrawPreview(*Request);
+        return 0;
+      default:
+        return 0;
     }
-    // pmMenuNavigate answers 0 while no popup menu is open, and none exists yet; pmEditorPreview
-    // draws only while EditorHandle names an editor panel.
-    return 0;
   });
+}
+
+// A value that is no window changes nothing: the descendant embeds nothing either.
+void TNativeVelvoPlug::EditorShown(intptr_t ParentWindow) {
+  if (!IsWindow(reinterpret_cast<HWND>(ParentWindow))) return;
+  if (PlugHelper->ShownEditors.Count == 0) StartAnim(false, &HintTrackerStep, PlugHelper);
+  if (PlugHelper->ShownEditors.IndexOf(this) < 0) PlugHelper->ShownEditors.Add(this);
+  StartAnim(false, &EditorTickStep, this);
+}
+
+void TNativeVelvoPlug::EditorHidden() {
+  if (!KeepTickWhenHidden) StopAnim(&EditorTickStep, this);
+  PlugHelper->ShownEditors.Remove(this);
+  if (PlugHelper->ShownEditors.Count == 0) StopAnim(&HintTrackerStep, PlugHelper);
+}
+
+bool TNativeVelvoPlug::OwnsControl(const vcl::TControl* Control) const {
+  if (!Control) return false;
+  if (Editor && Control->Owner() == Editor) return true;
+  if (EditorHandle == 0) return false;
+  const HWND Panel = reinterpret_cast<HWND>(EditorHandle);
+  const HWND Window = WindowOfControl(Control);
+  return Window && (Window == Panel || IsChild(Panel, Window));
+}
+
+// Requests without a buffer, with a negative maximum or with a width already filled in are left
+// alone; a zero maximum draws nothing but reports the zero size.
+void TNativeVelvoPlug::DrawPreview(PreviewRequest& Request) {
+  if (EditorHandle == 0 || Request.Width != 0 || !Request.Pixels || Request.MaxWidth < 0 || Request.MaxHeight < 0)
+    return;
+  PreviewTaken = true;
+  vcl::TWinControl* Window = vcl::FindControl(reinterpret_cast<vcl::TWindowHandle>(EditorHandle));
+  if (!Window) return;
+  vcl::TControl* Drawn = nullptr;
+  TPaintNode* Node = PreviewNodeOf(Window, Drawn);
+  if (!Node) return;
+  const int32_t Width = std::min(Drawn->Width(), Request.MaxWidth);
+  const int32_t Height = std::min(Drawn->Height(), Request.MaxHeight);
+  Request.Width = Width;
+  Request.Height = Height;
+  if (Width <= 0 || Height <= 0) return;
+  TScratchBitmap Scratch(Width, Height);
+  for (int32_t Y = 0; Y < Height; ++Y) std::memset(Scratch.DIB->RowPtr(Y), 0, static_cast<size_t>(Width) * 4);
+  PaintControlTo(*Node, *Scratch.DIB, 0, 0);
+  // The block copies take no negative row step, so the rows are turned over one by one.
+  THostPreviewBitmap Target(Request.Pixels, Width, Height);
+  for (int32_t Y = 0; Y < Height; ++Y)
+    Scratch.DIB->CopyRect(&Target.Bitmap, 0, Height - 1 - Y, vcl::TRect{0, Y, Width, Y + 1});
 }
 
 void VP_STDCALL TNativeVelvoPlug::Notify() {}
@@ -193,9 +336,8 @@ void BuildParamMenu(TNativeVelvoPlug* Plug, vcl::TMenuItem* Menu, int32_t ParamI
 
 TPlugHelper::TPlugHelper() : Instances(true), ShownEditors(true) {}
 
-// The shared animation timer's registrations of the helper are released here once that timer
-// exists; the lists free themselves.
-TPlugHelper::~TPlugHelper() = default;
+// The lists free themselves.
+TPlugHelper::~TPlugHelper() { StopAllAnims(this); }
 
 TNativeVelvoPlug* TPlugHelper::Instance(int32_t Index) const {
   return Index >= 0 && Index < Instances.Count ? static_cast<TNativeVelvoPlug*>(Instances.Items[Index]) : nullptr;
@@ -210,10 +352,30 @@ void TPlugHelper::ApplicationIdle(vcl::TObject*) {
   if (TNativeVelvoPlug* Oldest = Instance(0)) Oldest->HostDispatch(hmIdle, 0, 0);
 }
 
-// The hint goes to the host of the editor that owns the hint control; with no hint control
-// (there are no controls yet), to the editor shown first.
+TNativeVelvoPlug* TPlugHelper::HintTarget(const vcl::TControl* Control) const {
+  if (Control)
+    for (int32_t I = ShownEditors.Count - 1; I >= 0; --I)
+      if (ShownEditor(I)->OwnsControl(Control)) return ShownEditor(I);
+  return ShownEditor(0);
+}
+
+// The hint goes to the host of the editor that owns the hint control; with no hint control, or
+// one no shown editor owns, to the editor shown first.
 void TPlugHelper::ApplicationHint(vcl::TObject*) {
-  if (TNativeVelvoPlug* Target = ShownEditor(0)) Target->ShowHintText(vcl::GetLongHint(Application.Hint()));
+  if (TNativeVelvoPlug* Target = HintTarget(Application.HintControl()))
+    Target->ShowHintText(vcl::GetLongHint(Application.Hint()));
+}
+
+void TPlugHelper::TrackHint() {
+  if (vcl::GetCaptureControl()) return;
+  POINT Cursor{};
+  if (!GetCursorPos(&Cursor)) return;
+  vcl::TWinControl* Window = vcl::FindControl(WindowFromPoint(Cursor));
+  if (!Window) return;
+  vcl::TControl* Under = Window->ControlAtPos(Window->ScreenToClient(vcl::TPoint{Cursor.x, Cursor.y}), true, true, true);
+  Application.HintMouseMessage(Under ? Under : Window);
+  const vcl::TControl* HintControl = Application.HintControl();
+  Application.SetHint(HintControl ? HintControl->Hint : std::string());
 }
 
 void TPlugHelper::GetMainFormHandle(HWND& Handle) { Handle = MainWindow; }

@@ -4,6 +4,11 @@
 // descendant. TPlugHelper is the one process-wide object all instances share. Everything here
 // runs on the host's interface thread; the render reads only AudioRenderer->MaxGainStep.
 // Texts inside the adapter are UTF-8.
+//
+// Editor services: while an instance's editor is shown its EditorTick runs on the shared animation
+// timer, and while any editor is shown the helper's hint tracker does too; the hint router sends
+// each hint to the host of the editor that owns the hint control. The adapter also forwards the
+// host's menu navigation to the open popup menu and draws the editor preview into a host buffer.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Controls.h"
 #include "Menus.h"
 #include "QuickLists.h"
 #include "SoundProcs.h"
@@ -77,8 +83,20 @@ class TNativeVelvoPlug : public TVelvoPlug {
   std::unique_ptr<TRegisteredSideIOList> SideInputs;
   std::unique_ptr<TRegisteredSideIOList> SideOutputs;
 
+  // Whether Control belongs to this instance's editor: Editor is its owner, or its window (a
+  // windowless control's parent window) is the editor panel or lies inside it.
+  bool OwnsControl(const vcl::TControl* Control) const;
+
  private:
-  void Detach();  // leaves the process-wide lists and the progress hook; idempotent
+  // pmShowEditor, the adapter's part: the shown-editor list and the timer registrations.
+  void EditorShown(intptr_t ParentWindow);
+  void EditorHidden();
+  // pmEditorPreview: draws the editor panel into the host's 24-bit bottom-up buffer.
+  void DrawPreview(PreviewRequest& Request);
+  // Closes the open popup menu when it was opened on a component of this instance's editor.
+  void CloseOwnMenu();
+  // Leaves the animation timer, the shown editors, the instances and the progress hook; idempotent.
+  void LeaveProcessLists();
 };
 
 // The process-wide part of the adapter, created by the unit's initialisation.
@@ -97,6 +115,12 @@ class TPlugHelper : public vcl::TObject {
   void ApplicationIdle(vcl::TObject* Sender);      // hmIdle through the oldest instance
   void ApplicationHint(vcl::TObject* Sender);      // the application's hint to a shown editor's host
   void GetMainFormHandle(HWND& Handle);            // answers MainWindow
+  // The hint tracker's tick: unless a control holds the mouse capture, the control under the
+  // cursor (disabled ones included) becomes the application's hint control and its hint the
+  // application's hint, which fires ApplicationHint when the text changes.
+  void TrackHint();
+  // The shown editor (searched from the one shown last) that owns Control; entry 0 when none does.
+  TNativeVelvoPlug* HintTarget(const vcl::TControl* Control) const;
 };
 
 extern TPlugHelper* PlugHelper;  // null outside InitNativePlugUnit .. FinalizeNativePlugUnit

@@ -1,7 +1,8 @@
 // The control classes over their faces, in a paint host whose window area invalidations are
 // recorded: a meter tick that moves a bar invalidates the meter's rectangle and nothing else; the
 // meter's length follows its size; the editor's value captions neither take clicks nor resize;
-// an auto-sized label follows its caption; the gradient layer lets clicks through and holds a job.
+// an auto-sized label follows its caption, also after scaling and after loading; the gradient layer
+// lets clicks through and holds a job; the meter's strip follows a new scale.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "CommonQuickControls.h"
 #include "DIBmp.h"
 #include "FaceSheets.h"
+#include "QuickDispMetrics.h"
 #include "QuickRegion.h"
 #include "WAVScope.h"
 
@@ -92,6 +94,54 @@ TEST_F(CommonQuickControlsTest, AnAutoSizedLabelFollowsItsCaption) {
   EXPECT_TRUE(Label->PaintOptions() & poSolid);
 }
 
+// Scaled, an auto-sized label is measured again at its new font size from its scaled place: it
+// ends where a label made at that size and place ends.
+TEST_F(CommonQuickControlsTest, AScaledLabelIsSizedAgainAtItsNewFont) {
+  TRecordingHost Host;
+  auto MakeLabel = [&](TAlignment Alignment, int32_t Left, float FontSize) {
+    auto* Label = new TQuickLabel(&Host);
+    Label->SetParent(&Host);
+    Label->QuickFont().SetName("P_Normal");
+    Label->QuickFont().SetSize(FontSize);
+    Label->SetAlignment(Alignment);
+    Label->SetBounds(Left, 10, 64, 16);
+    Label->SetText("-48.0 dB");
+    return Label;
+  };
+  for (TAlignment Alignment : {taLeftJustify, taRightJustify, taCenter}) {
+    TQuickLabel* Scaled = MakeLabel(Alignment, 20, 9);
+    const vcl::TRect Before = Scaled->BoundsRect();
+    Scaled->ChangeScale(2, 1);
+    TQuickLabel* Made = MakeLabel(Alignment, 40, 18);
+    Made->SetBounds(2 * Before.Left, 2 * Before.Top, 2 * Before.Width(), 2 * Before.Height());
+    Made->AutoSize();
+    EXPECT_FLOAT_EQ(Scaled->QuickFont().Size(), 18) << Alignment;
+    EXPECT_EQ(Scaled->BoundsRect(), Made->BoundsRect()) << Alignment;
+    EXPECT_GT(Scaled->Width(), Before.Width()) << Alignment;
+  }
+}
+
+// While stored values are applied the label keeps its bounds; Loaded measures the caption once.
+TEST_F(CommonQuickControlsTest, ALoadedLabelIsSizedOnceItsValuesAreIn) {
+  TRecordingHost Host;
+  auto* Plain = new TQuickLabel(&Host);
+  Plain->SetParent(&Host);
+  Plain->QuickFont().SetName("P_Normal");
+  Plain->SetBounds(30, 40, 64, 16);
+  Plain->SetText("Balance");
+  auto* Loading = new TQuickLabel(&Host);
+  Loading->SetLoading(true);
+  Loading->SetParent(&Host);
+  Loading->QuickFont().SetName("P_Normal");
+  Loading->SetBounds(30, 40, 64, 16);
+  Loading->SetText("Balance");
+  EXPECT_EQ(Loading->BoundsRect(), vcl::Bounds(30, 40, 64, 16));
+  Loading->Loaded();
+  EXPECT_EQ(Loading->BoundsRect(), Plain->BoundsRect());
+  EXPECT_NE(Loading->BoundsRect(), vcl::Bounds(30, 40, 64, 16));
+  EXPECT_EQ(Loading->GetRect_Outside(), Plain->GetRect_Outside());
+}
+
 TEST_F(CommonQuickControlsTest, TheGradientLayerIsTransparentToClicksAndHoldsAJob) {
   TRecordingHost Host;
   auto* Gradient = new TVectorGradient(&Host);
@@ -135,6 +185,49 @@ TEST_F(CommonQuickControlsTest, ControlsPaintTheirFacesThroughTheList) {
   delete Other;
   EXPECT_EQ(Meter->BmpList(), nullptr);
   PaintControlTo(Host, Out, 0, 0);
+}
+
+// At a new scale the meter paints from its strip resampled to the display's pixels per inch: the
+// bar is as long as the meter's new height and each channel as wide as a scaled cell.
+TEST_F(CommonQuickControlsTest, AScaledMeterPaintsFromItsRescaledStrip) {
+  TDispMetrics Doubled;
+  Doubled.SetPPI(192, 192);
+  TDispMetrics* const Saved = MainMetrics;
+  {
+    TRecordingHost Host;
+    TDIBmpList List(&Host);
+    TDIBmp Strip(3 * 6, 50, 32, true);
+    Strip.SetQVCount(3);
+    Strip.FillRect(vcl::Rect(0, 0, 6, 50), 0xFF202020, 256);
+    Strip.FillRect(vcl::Rect(6, 0, 12, 50), 0xFF00C000, 256);
+    Strip.FillRect(vcl::Rect(12, 0, 18, 50), 0xFFC00000, 256);
+    List.SetGlyph(&Strip);
+    auto* Meter = new TWAVVolumeter(&Host);
+    Meter->SetParent(&Host);
+    Meter->SetBounds(40, 30, 12, 50);
+    Meter->SetOrientation(trVertical);
+    Meter->SetMax(100);
+    Meter->Meter().Snap = 1;
+    Meter->SetBmpList(&List);
+    MainMetrics = &Doubled;
+    ApplyDisplayMetrics(&Host);
+    ASSERT_EQ(Meter->BoundsRect(), vcl::Bounds(80, 60, 24, 100));
+    EXPECT_EQ(List.DefaultWidth, 12);
+    EXPECT_EQ(List.DefaultHeight, 100);
+    Meter->SetLevel(0, 40);  // 40 of 100 rows lit on the left channel
+    Meter->SetLevel(1, 90);
+    Meter->Tick();
+    TDIB Out(600, 400, 32, true);
+    Out.FillRect(vcl::Rect(0, 0, 600, 400), 0xFF0000FF, 256);
+    PaintControlTo(Host, Out, 0, 0);
+    auto At = [&](int32_t X, int32_t Y) { return *reinterpret_cast<uint32_t*>(Out.GetBits() + Y * Out.WidthBytes() + X * 4); };
+    EXPECT_EQ(At(86, 60 + 50), 0xFF202020u);  // left channel, above its bar
+    EXPECT_EQ(At(86, 60 + 70), 0xFF00C000u);  // inside its bar
+    EXPECT_EQ(At(98, 60 + 20), 0xFF00C000u);  // right channel, inside its longer bar
+    EXPECT_EQ(At(98, 60 + 5), 0xFF202020u);
+    EXPECT_EQ(At(80 + 24, 60 + 70), 0xFF0000FFu);  // nothing beyond the meter
+  }
+  MainMetrics = Saved;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The faces' sheets (labels at scales 1, 1.5 and 2; the editor's shaded panel and the meters at
-// several levels and hold positions at scales 1 and 2) match their reviewed references within a
-// small per-pixel tolerance. On a mismatch, or a missing reference, the rendered sheet is written
-// to the build tree for review.
+// The faces' sheets (labels at scales 1, 1.5 and 2; the editor's shaded panel, the meters at
+// several levels and hold positions and the bordered controls at scales 1 and 2) match their
+// reviewed references within a small per-pixel tolerance. On a mismatch, or a missing reference,
+// the rendered sheet is written to the build tree for review.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +35,7 @@ std::unique_ptr<TDIB> Render(const TSheet& Sheet) {
   const std::string Kind = Sheet.Kind;
   if (Kind == "labelsheet") return facesheets::RenderLabelSheet(Sheet.Scale);
   if (Kind == "gradient") return facesheets::RenderGradientSheet(Sheet.Scale);
+  if (Kind == "borderedsheet") return facesheets::RenderBorderedSheet(Sheet.Scale);
   return facesheets::RenderMeterSheet(Sheet.Scale);
 }
 
@@ -83,7 +84,8 @@ TEST_P(FaceSheetTest, MatchesReference) {
 }
 
 const TSheet Sheets[] = {{"labelsheet", 1}, {"labelsheet", 1.5f}, {"labelsheet", 2}, {"gradient", 1},
-                         {"gradient", 2},   {"metersheet", 1},    {"metersheet", 2}};
+                         {"gradient", 2},   {"metersheet", 1},    {"metersheet", 2},   {"borderedsheet", 1},
+                         {"borderedsheet", 2}};
 
 INSTANTIATE_TEST_SUITE_P(Sheets, FaceSheetTest, ::testing::ValuesIn(Sheets),
                          [](const ::testing::TestParamInfo<TSheet>& Info) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BtnFrames.h"
 #include "DIBmp.h"
+#include "QuickBorderedFace.h"
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
 #include "QuickFontModule.h"
@@ -212,6 +214,34 @@ std::unique_ptr<TDIB> RenderMeterSheet(float Scale) {
     Sheet->MoveOrigin(-X, -Y, 0);
     Y += 2 * HH + Pad;
   }
+  return Sheet;
+}
+
+std::unique_ptr<TDIB> RenderBorderedSheet(float Scale) {
+  const uint8_t Styles[] = {bsNone, bsRaised, bsBlack, bsSingle, bsFlatSingle, bsDouble, bsFlatDouble};
+  struct TPanel {
+    uint32_t Back;  // platform colour ($00BBGGRR)
+    int32_t BevelDepth;
+  };
+  const TPanel Panels[] = {{0xD8D4D0, DefaultBevelDepth}, {0x383430, DefaultBevelDepth}, {0x88807A, 40}};
+  const int32_t Pad = S(6, Scale), BoxW = S(40, Scale), BoxH = S(28, Scale);
+  const int32_t Columns = static_cast<int32_t>(sizeof Styles / sizeof Styles[0]);
+  const int32_t Rows = static_cast<int32_t>(sizeof Panels / sizeof Panels[0]);
+  const int32_t W = Pad + Columns * (BoxW + Pad), RowH = BoxH + 2 * Pad;
+  auto Sheet = std::make_unique<TDIB>(W, Rows * RowH, 32, true);
+  for (int32_t Row = 0; Row < Rows; ++Row) {
+    const TPanel& P = Panels[Row];
+    const int32_t Top = Row * RowH;
+    Sheet->FillRect(vcl::Rect(0, Top, W, Top + RowH), PlatformToOpaqueDIBColor(P.Back), 256);
+    const TBorderColors Colors = BorderedBevelColors(P.Back, P.BevelDepth);
+    for (int32_t Column = 0; Column < Columns; ++Column) {
+      const vcl::TRect Box = vcl::Bounds(Pad + Column * (BoxW + Pad), Top + Pad, BoxW, BoxH);
+      // The border over the whole window, then the client area, as the window paints them.
+      DrawBorder(Styles[Column], *Sheet, Box, Colors);
+      Sheet->FillRect(BorderedClientRect(Box, Styles[Column]), 0xFFF4F0E8, 256);
+    }
+  }
+  Sheet->SetOpaque(vcl::Rect(0, 0, Sheet->Width(), Sheet->Height()));
   return Sheet;
 }
 

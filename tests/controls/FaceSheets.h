@@ -1,5 +1,6 @@
 // Test fixtures of the controls' faces: the font unit set up on the real module with the shipped
-// artwork fonts, and the reviewed sheets (labels, the shading layer, meters) drawn at a scale.
+// artwork fonts, and the reviewed sheets (labels, the shading layer, meters, bordered controls)
+// drawn at a scale.
 #pragma once
 
 #include <memory>
@@ -17,5 +18,8 @@ void ReleaseFonts();
 std::unique_ptr<TDIB> RenderLabelSheet(float Scale);
 std::unique_ptr<TDIB> RenderGradientSheet(float Scale);
 std::unique_ptr<TDIB> RenderMeterSheet(float Scale);
+// The bordered controls: every drawing border style on light, dark and mid panels (the last with a
+// shallow bevel), each client area filled as the control would, inside the border.
+std::unique_ptr<TDIB> RenderBorderedSheet(float Scale);
 
 }  // namespace facesheets

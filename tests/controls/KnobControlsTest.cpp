@@ -212,4 +212,149 @@ TEST(KnobControls, DestroyingAPressedWheelRaisesNoEvents) {
   EXPECT_EQ(vcl::GetCaptureControl(), nullptr);
 }
 
+TEST(KnobControls, HotSidesWidenTheHotRectangleAndScaleWithIt) {
+  TFakeHostPanel Panel;
+  TVectorWheel* W = MakeVolWheel(Panel);
+  W->SetHotSideX(3);
+  W->SetHotSideY(5);
+  EXPECT_EQ(W->HotRect(), (TRect{-3, -5, 59, 61}));
+  EXPECT_EQ(W->GetClientRect(), W->HotRect());
+  W->SetBounds(W->Left(), W->Top(), 40, 40);  // a new size keeps the sides
+  EXPECT_EQ(W->HotRect(), (TRect{-3, -5, 43, 45}));
+  W->ChangeScale(2, 1);
+  EXPECT_EQ(W->HotSideX(), 6);
+  EXPECT_EQ(W->HotSideY(), 10);
+  EXPECT_EQ(W->HotRect(), (TRect{-6, -10, 86, 90}));
+}
+
+TEST(KnobControls, ScalingKeepsTheWidthsParity) {
+  const struct {
+    int32_t Size, M, D, Want;
+  } Cases[] = {
+      {29, 3, 2, 45},  // 44 would be even: one more
+      {29, 5, 4, 37},  // 36 would be even
+      {57, 5, 4, 71},  // odd already
+      {56, 3, 2, 84},  // even stays even
+      {56, 5, 4, 70},
+  };
+  for (const auto& C : Cases) {
+    TFakeHostPanel Panel;
+    auto* W = new TVectorWheel(nullptr);
+    W->SetBounds(0, 0, C.Size, C.Size);
+    W->SetParent(&Panel);
+    W->ChangeScale(C.M, C.D);
+    EXPECT_EQ(W->Width(), C.Want) << C.Size << " at " << C.M << "/" << C.D;
+    EXPECT_EQ(W->Height(), C.Want) << C.Size << " at " << C.M << "/" << C.D;
+  }
+}
+
+// Records what the owner's paint events receive.
+struct TPaintEvents {
+  void Adjust(vcl::TObject* Sender, knob::TParams_VectorWheel& P) {
+    Fills.push_back(P.FillColor);
+    Measuring.push_back(static_cast<TVectorWheel*>(Sender)->Measuring());
+  }
+  void Ghost(vcl::TObject*, uint32_t& Color, float& sa, float& ea, float& a) {
+    GhostColor = Color;
+    GhostEnds = {sa, ea};
+    GhostOpacity = a;
+  }
+  std::vector<uint32_t> Fills;
+  std::vector<bool> Measuring;
+  uint32_t GhostColor = 0;
+  std::vector<float> GhostEnds;
+  float GhostOpacity = 0;
+};
+
+TEST(KnobControls, PaintEventsReachTheOwnerInTheMeasuringPass) {
+  TFakeHostPanel Panel;
+  TVectorWheel* W = MakeVolWheel(Panel);
+  TPaintEvents Events;
+  W->OnAdjustParams = TAdjustParamsEvent::Bind<&TPaintEvents::Adjust>(&Events);
+  W->OnGhostVectorCircle = TGhostVectorCircleEvent::Bind<&TPaintEvents::Ghost>(&Events);
+  W->SetValue(0);
+  W->Remeasure();
+  EXPECT_EQ(Events.Fills, (std::vector<uint32_t>{W->Style().FillColor}));
+  EXPECT_EQ(Events.Measuring, (std::vector<bool>{true}));
+  EXPECT_FALSE(W->Measuring());
+  EXPECT_EQ(Events.GhostColor, W->Style().FillColor);
+  const float Start = static_cast<float>(W->Style().Angles.Start);  // value 0: the pointer at the start
+  EXPECT_EQ(Events.GhostEnds, (std::vector<float>{Start, Start}));
+  EXPECT_EQ(Events.GhostOpacity, 0.5f);
+}
+
+TEST(KnobControls, RandomizeChoosesEveryStyleFromItsRange) {
+  TFakeHostPanel Panel;
+  TVectorWheel* W = MakeVolWheel(Panel);
+  // The lowest choices, the highest ones, and the Divor rail that only the Divor cap keeps.
+  W->RandomizeWith([] { return 0.0; });
+  const knob::TVectorWheelStyle& S = W->Style();
+  EXPECT_EQ(S.PauseStepStyle, knob::VWPS_InRuler);
+  EXPECT_EQ(S.RailStyle, knob::VWR_RulerIn);
+  EXPECT_EQ(S.GearStyle, knob::VWG_None);
+  EXPECT_EQ(S.CapStyle, knob::VWC_SoftBump);
+  EXPECT_EQ(S.PointerStyle, knob::VWP_None);
+  EXPECT_EQ(S.VectorOptions & (knob::vwPointerOnCap | knob::vwFillRuler), knob::vwPointerOnCap | knob::vwFillRuler);
+  EXPECT_FLOAT_EQ(S.GearSize, 0.9f);
+  EXPECT_FLOAT_EQ(S.DentGap, -1);
+  EXPECT_EQ(S.FillColor, 0xD9D9F2u);  // hue 0, saturation 0.5, lightness 0.9
+  EXPECT_EQ(S.FillPressedColor, 0xFFFFFFu);
+  EXPECT_EQ(S.DentCount, 3);
+  EXPECT_EQ(W->RulerBigSteps(), 1);
+  EXPECT_EQ(W->Ruler().size(), 17u);  // 16 small steps, shaped along the scale
+
+  W->RandomizeWith([] { return 0.9999; });
+  EXPECT_EQ(S.PauseStepStyle, knob::VWPS_Ruler);
+  EXPECT_EQ(S.RailStyle, knob::VWR_Gauge) << "the Divor rail without the Divor cap";
+  EXPECT_EQ(S.CapStyle, knob::VWC_Flat);
+  EXPECT_EQ(S.PointerStyle, knob::VWP_LongLineDivor);
+  EXPECT_EQ(S.GearTexture, knob::VWGT_BevelledGlossy);
+  EXPECT_EQ(S.VectorOptions & (knob::vwPointerOnCap | knob::vwFillRuler), 0u);
+  EXPECT_EQ(S.DentCount, 12);
+  EXPECT_EQ(W->Ruler().size(), 17u);  // 8 big steps of 2
+
+  W->SetCapColor(0x123456);
+  int Draw = 0;  // the rail (second draw) at 10, the cap (fifth) at 21
+  W->RandomizeWith([&] { return ++Draw == 2 ? 0.95 : (Draw == 5 ? 0.93 : 0.0); });
+  EXPECT_EQ(S.RailStyle, knob::VWR_RulerInDivor);
+  EXPECT_EQ(S.CapStyle, knob::VWC_BevelledDivor);
+  EXPECT_EQ(W->RailColor(), 0x123456u);
+  EXPECT_EQ(W->RailRingColor(), 0x123456u);
+}
+
+TEST(KnobControls, GesturesReachTheWheel) {
+  using knob::TWheelGestureKind;
+  auto G = [](TWheelGestureKind Kind, bool Begin, bool End, double Argument) {
+    knob::TWheelGesture Out;
+    Out.Kind = Kind;
+    Out.Begin = Begin;
+    Out.End = End;
+    (Kind == TWheelGestureKind::Rotate ? Out.Angle : Out.Distance) = Argument;
+    return Out;
+  };
+  TFakeHostPanel Panel;
+  TVectorWheel* W = MakeVolWheel(Panel);
+  W->SetValue(100);  // the pause at 256 is far away
+  TEventLog Events;
+  Events.Attach(*W);
+  // Fingers 32 pixels further apart: 16 pixels of drag, 10 values up.
+  EXPECT_TRUE(W->DoGesture(G(TWheelGestureKind::Zoom, true, false, 100)));
+  EXPECT_TRUE(W->Pressed());
+  EXPECT_TRUE(W->DoGesture(G(TWheelGestureKind::Zoom, false, false, 132)));
+  EXPECT_EQ(W->Value(), 110);
+  EXPECT_TRUE(W->DoGesture(G(TWheelGestureKind::Zoom, false, true, 0)));
+  EXPECT_FALSE(W->Pressed());
+  EXPECT_EQ(Events.Log, (TLog{"change", "release"}));
+  // A quarter radian clockwise: 16 pixels again.
+  EXPECT_TRUE(W->DoGesture(G(TWheelGestureKind::Rotate, true, false, 0)));
+  EXPECT_TRUE(W->DoGesture(G(TWheelGestureKind::Rotate, false, false, -0.25)));
+  EXPECT_TRUE(W->DoGesture(G(TWheelGestureKind::Rotate, false, true, 0)));
+  EXPECT_EQ(W->Value(), 120);
+  Events.Log.clear();
+  EXPECT_TRUE(W->DoGesture(G(TWheelGestureKind::TwoFingerTap, false, false, 0)));
+  EXPECT_EQ(W->Value(), 256);
+  EXPECT_EQ(Events.Log, (TLog{"change", "release"}));
+  EXPECT_FALSE(W->DoGesture(G(TWheelGestureKind::Other, true, false, 0))) << "not the knob's gesture";
+}
+
 }  // namespace

@@ -1,110 +1,58 @@
-// A knob behaviour in a real window driven by real pointer input (xdotool on the X display under
-// Wine): a drag up with the pointer relocated through the system pointer, a wheel notch and a
-// middle-click reset. The window forwards its mouse messages as the control class will.
+// The editor's volume knob, a real TVectorWheel in a real quick window, driven by real pointer input
+// (xdotool on the X display under Wine) on the editor's panel while a message loop runs, so the shared animation timer of
+// the font-cache module ticks as it does in a host: drags up of 40 pixels with the system pointer
+// hidden and returned to the press point (one OnChange per value step, one OnRelease), the same
+// drag across the knob's pause, fine with Ctrl and past the pause with Shift; a wheel notch, middle
+// and Alt-click resets, a mouse double click that is no reset, and the screen showing what
+// PaintControlTo paints of the knob.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "VectorWheelGeometry.h"
-#include "WheelBehaviour.h"
+#include "CommonQuickControlsWheels.h"
+#include "DIBmp.h"
+#include "SharedLibrary.h"
+#include "ShippedFiles.h"
+#include "WPControl.h"
+
+using vcl::TRect;
 
 namespace {
 
-using namespace knob;
+constexpr int Size = 56;
+constexpr TRect KnobBounds{32, 24, 32 + Size, 24 + Size};
+constexpr int PanelW = 120, PanelH = 104;
 
-constexpr int WindowX = 300, WindowY = 300, Size = 56;
-
-class TWindowHost final : public IWheelHost {
- public:
-  void Changed() override { ++Changes; }
-  bool HasReleaseHandler() override { return true; }
-  void Released() override { ++Releases; }
-  void InvalidateFace() override {}
-  bool IsShownOnScreen() override { return false; }
-  float TrueScale() override { return 1; }
-  void StartAnim(TWheelAnim, bool) override {}
-  bool StopAnim(TWheelAnim) override { return false; }
-  int32_t AnimInterval() override { return 16; }
-  void StartRepeat(TWheelTimer, int32_t) override {}
-  void StopRepeat(TWheelTimer) override {}
-  void SetCapture() override { ::SetCapture(Window); }
-  void ReleaseCapture() override {
-    if (::GetCapture() == Window) ::ReleaseCapture();
-  }
-  bool AnyCapture() override { return ::GetCapture() != nullptr; }
-  void SetDoubleClicks(bool) override {}
-  void UpdateCursor(int32_t) override {}
-  TPointerPoint ScreenPoint(int32_t X, int32_t Y) override {
-    POINT P{X, Y};
-    ClientToScreen(Window, &P);
-    return {P.x, P.y};
-  }
-  bool HasPopupMenu() override { return false; }
-  bool RightCtrlDown() override { return false; }
-  bool PressAndHold() override { return false; }
-  int32_t ValueAtPoint(int32_t, int32_t, int32_t&) override { return 0; }
-  int32_t HotZoneAt(int32_t, bool) override { return 0; }
-  int32_t PauseMarksShown() override { return 0; }
-
-  HWND Window = nullptr;
-  int Changes = 0, Releases = 0;
+// Values seen by OnChange and the number of releases.
+struct TEvents {
+  void Change(vcl::TObject* Sender) { Values.push_back(static_cast<TCustomWheel*>(Sender)->Value()); }
+  void Release(vcl::TObject*) { ++Releases; }
+  std::vector<int32_t> Values;
+  int Releases = 0;
 };
-
-TWindowHost Host;
-TWheelBehaviour* Wheel = nullptr;
-
-TShift ShiftOf(WPARAM Keys) {
-  TShift S = 0;
-  if (Keys & MK_SHIFT) S |= ssShift;
-  if (Keys & MK_CONTROL) S |= ssCtrl;
-  if (Keys & MK_LBUTTON) S |= ssLeft;
-  if (Keys & MK_RBUTTON) S |= ssRight;
-  if (Keys & MK_MBUTTON) S |= ssMiddle;
-  return S;
-}
-
-LRESULT CALLBACK KnobWindowProc(HWND W, UINT Msg, WPARAM WP, LPARAM LP) {
-  const int32_t X = static_cast<int16_t>(LOWORD(LP)), Y = static_cast<int16_t>(HIWORD(LP));
-  switch (Msg) {
-    case WM_LBUTTONDOWN:
-      ::SetCapture(W);  // the platform's capture of a left press
-      Wheel->MouseDown(mbLeft, ShiftOf(WP), X, Y);
-      return 0;
-    case WM_MBUTTONDOWN:
-      Wheel->MouseDown(mbMiddle, ShiftOf(WP), X, Y);
-      return 0;
-    case WM_MOUSEMOVE:
-      Wheel->MouseMove(ShiftOf(WP), X, Y);
-      return 0;
-    case WM_LBUTTONUP:
-      Wheel->MouseUp(mbLeft, ShiftOf(WP), X, Y);
-      if (::GetCapture() == W) ::ReleaseCapture();
-      return 0;
-    case WM_MBUTTONUP:
-      Wheel->MouseUp(mbMiddle, ShiftOf(WP), X, Y);
-      return 0;
-    case WM_MOUSEWHEEL:
-      Wheel->MouseWheel(ShiftOf(GET_KEYSTATE_WPARAM(WP)), GET_WHEEL_DELTA_WPARAM(WP));
-      return 0;
-    default:
-      return DefWindowProcW(W, Msg, WP, LP);
-  }
-}
 
 void Pump(DWORD Milliseconds) {
   const DWORD End = GetTickCount() + Milliseconds;
-  while (static_cast<int32_t>(End - GetTickCount()) > 0) {
+  do {
     MSG M;
-    while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&M);
+    while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&M);
+      DispatchMessageW(&M);
+    }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
+  } while (static_cast<int32_t>(End - GetTickCount()) > 0);
 }
 
-// Runs xdotool on the X display (Wine starts Unix programs given by their path) while the
-// window keeps handling its messages.
-bool XdoTool(const std::string& Args) {
+// Runs xdotool on the X display (Wine starts Unix programs given by their path) while the window
+// keeps handling its messages.
+bool Xdo(const std::string& Args) {
   std::wstring Command = L"Z:\\usr\\bin\\xdotool ";
   for (char C : Args) Command.push_back(static_cast<wchar_t>(C));
   STARTUPINFOW Si{};
@@ -119,63 +67,161 @@ bool XdoTool(const std::string& Args) {
   return true;
 }
 
-TEST(KnobInput, RealPointerDragWheelAndReset) {
-  TWheelBehaviour Behaviour(Host);
-  Wheel = &Behaviour;
-  // The editor's volume knob.
-  Behaviour.SetMinMax(1, 320);
-  Behaviour.MoveSpeed = 10;
-  Behaviour.SetOptions(wwPause | wwAutoSize);
-  Behaviour.SetDefaultValue(256);
-  Behaviour.SetValue(100);
-
-  WNDCLASSW Class{};
-  Class.lpfnWndProc = KnobWindowProc;
-  Class.hInstance = GetModuleHandleW(nullptr);
-  Class.lpszClassName = L"KnobInputTest";
-  Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  Class.style = CS_DBLCLKS;
-  ASSERT_TRUE(RegisterClassW(&Class));
-  Host.Window = CreateWindowExW(WS_EX_TOPMOST, L"KnobInputTest", L"knob", WS_POPUP | WS_VISIBLE, WindowX,
-                                WindowY, Size, Size, nullptr, nullptr, Class.hInstance, nullptr);
-  ASSERT_NE(Host.Window, nullptr);
-  SetForegroundWindow(Host.Window);
-  Pump(300);
-
-  const int PressX = WindowX + 28, PressY = WindowY + 28;
-  ASSERT_TRUE(XdoTool("mousemove " + std::to_string(PressX) + " " + std::to_string(PressY))) << "xdotool";
-  ASSERT_TRUE(XdoTool("mousedown 1"));
-  EXPECT_TRUE(Behaviour.Pressed());
-  EXPECT_EQ(Behaviour.DragState(), 1);
-  for (int Step = 0; Step < 4; ++Step) XdoTool("mousemove_relative -- 0 -10");
+bool CursorShowing() {
   CURSORINFO Info{};
   Info.cbSize = sizeof(Info);
   GetCursorInfo(&Info);
-  EXPECT_EQ(Info.flags & CURSOR_SHOWING, 0u) << "hidden while dragging";
-  XdoTool("mouseup 1");
-  // 40 pixels up at 0.625 values per pixel, one change per movement, one release.
-  EXPECT_EQ(Behaviour.Value(), 125);
-  EXPECT_EQ(Host.Changes, 4);
-  EXPECT_EQ(Host.Releases, 1);
-  EXPECT_FALSE(Behaviour.Pressed());
-  GetCursorInfo(&Info);
-  EXPECT_NE(Info.flags & CURSOR_SHOWING, 0u) << "shown again";
-  POINT P{};
-  GetCursorPos(&P);
-  EXPECT_EQ(P.x, PressX);
-  EXPECT_EQ(P.y, PressY);
+  return (Info.flags & CURSOR_SHOWING) != 0;
+}
 
-  XdoTool("click 4");  // one notch up
-  EXPECT_EQ(Behaviour.Value(), 130);
-  EXPECT_EQ(Host.Releases, 2);
-  XdoTool("click 2");  // middle click: reset
-  EXPECT_EQ(Behaviour.Value(), 256);
-  EXPECT_EQ(Host.Releases, 3);
+class KnobInput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const ModuleHandle Module = OpenModuleFile(vptest::SharedDistDir() + "dov_ozuz2.dll");
+    if (Module)
+      SetDIBRendererFactory(reinterpret_cast<TDIBRendererFactory>(ResolveModuleSymbol(Module, "AggCreateInstance")));
+  }
+
+  void SetUp() override {
+    ASSERT_NE(DIBRendererFactory(), nullptr) << "no renderer module";
+    Host = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 300, PanelW, PanelH, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(Host, nullptr);
+    // The editor's panel: the paint root that routes the wheel to the control under the pointer.
+    Panel = std::make_unique<TWPControlForm>(nullptr);
+    Panel->SetBounds(0, 0, PanelW, PanelH);
+    Panel->SetColor(0x302C28);
+    // The editor's volume knob and its look.
+    Knob = new TVectorWheel(nullptr);
+    Knob->SetBoundsRect(KnobBounds);
+    Knob->SetMax(320);
+    Knob->SetMoveSpeed(10);
+    Knob->SetOptions(knob::wwAutoSize | knob::wwPause);
+    Knob->SetDefaultValue(256);
+    Knob->SetValue(100);
+    Knob->SetRailStyle(knob::VWR_FlatGauge);
+    Knob->SetCapStyle(knob::VWC_SoftBump2);
+    Knob->SetGearStyle(knob::VWG_Dented);
+    Knob->SetGearTexture(knob::VWGT_SmoothGlossy);
+    Knob->SetPointerStyle(knob::VWP_LongLine);
+    Knob->OnChange = vcl::TNotifyEvent::Bind<&TEvents::Change>(&Events);
+    Knob->OnRelease = vcl::TNotifyEvent::Bind<&TEvents::Release>(&Events);
+    Knob->SetParent(Panel.get());
+    Panel->SetParentWindow(Host);
+    Panel->SetVisible(true);
+    SetForegroundWindow(Host);
+    SetFocus(static_cast<HWND>(Panel->WindowHandle()));
+    Pump(300);
+    const POINT P = ScreenPointOf(Size / 2, Size / 2);
+    Press = P;
+    ASSERT_TRUE(Xdo("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y))) << "xdotool";
+  }
+
+  void TearDown() override {
+    Panel.reset();
+    DestroyWindow(Host);
+    Xdo("mousemove 5 5");
+  }
+
+  POINT ScreenPointOf(int32_t X, int32_t Y) const {
+    POINT P{KnobBounds.Left + X, KnobBounds.Top + Y};
+    ClientToScreen(static_cast<HWND>(Panel->WindowHandle()), &P);
+    return P;
+  }
+
+  // Presses on the knob's centre, moves the pointer up by 40 pixels in four steps and releases,
+  // with Key (when given) held from before the press to after the release.
+  void DragUp40(const char* Key) {
+    if (Key) Xdo(std::string("keydown ") + Key);
+    ASSERT_TRUE(Xdo("mousedown 1"));
+    EXPECT_TRUE(Knob->Pressed());
+    EXPECT_EQ(Knob->DragState(), 1);
+    for (int Step = 0; Step < 4; ++Step) Xdo("mousemove_relative -- 0 -10");
+    EXPECT_FALSE(CursorShowing()) << "hidden while dragging";
+    Xdo("mouseup 1");
+    if (Key) Xdo(std::string("keyup ") + Key);
+    EXPECT_FALSE(Knob->Pressed());
+    EXPECT_TRUE(CursorShowing()) << "shown again";
+    POINT P{};
+    GetCursorPos(&P);
+    EXPECT_EQ(P.x, Press.x);
+    EXPECT_EQ(P.y, Press.y);
+    EXPECT_EQ(vcl::GetCaptureControl(), nullptr);
+  }
+
+  HWND Host = nullptr;
+  std::unique_ptr<TWPControlForm> Panel;
+  TVectorWheel* Knob = nullptr;
+  TEvents Events;
+  POINT Press{};
+};
+
+TEST_F(KnobInput, DragUpStepsTheValueAndReleasesOnce) {
+  const struct {
+    const char* Name;
+    const char* Key;  // held during the drag
+    int32_t Start;
+    std::vector<int32_t> Changes;  // 0.625 values per pixel, 10 pixels per movement
+  } Cases[] = {
+      {"free travel", nullptr, 100, {106, 112, 119, 125}},
+      // 256 is reached after 9.6 pixels and held for 20 more; the last 10.4 pixels move on.
+      {"across the pause", nullptr, 250, {256, 262}},
+      {"fine with Ctrl", "ctrl", 100, {102, 103, 105, 106}},  // a quarter of the speed
+      {"Shift at the press skips the pause", "shift", 250, {256, 262, 269, 275}},
+  };
+  for (const auto& C : Cases) {
+    Knob->SetValue(C.Start);
+    Events = TEvents{};
+    DragUp40(C.Key);
+    EXPECT_EQ(Events.Values, C.Changes) << C.Name;
+    EXPECT_EQ(Knob->Value(), C.Changes.back()) << C.Name;
+    EXPECT_EQ(Events.Releases, 1) << C.Name;
+  }
+}
+
+TEST_F(KnobInput, WheelNotchAndResets) {
+  Xdo("click 4");  // one notch up: MoveSpeed 10 moves 5
+  EXPECT_EQ(Knob->Value(), 105);
+  EXPECT_EQ(Events.Releases, 1);
+  // A mouse double click is no reset (only a double tap is): it begins a drag that moves nothing.
+  Xdo("click --repeat 2 --delay 80 1");
+  EXPECT_EQ(Knob->Value(), 105);
+  EXPECT_EQ(Knob->DragState(), 0);
+  Xdo("click 2");  // middle click: back to the default
+  EXPECT_EQ(Knob->Value(), 256);
+  EXPECT_EQ(Events.Values.back(), 256);
+  EXPECT_EQ(Events.Releases, 2);
+  Knob->SetValue(105);
+  Xdo("keydown alt click 1 keyup alt");  // Alt-click: the same
+  EXPECT_EQ(Knob->Value(), 256);
+  EXPECT_EQ(Events.Releases, 3);
+  EXPECT_FALSE(Knob->Pressed());
   EXPECT_EQ(GetCapture(), nullptr);
+}
 
-  Behaviour.Shutdown();
-  DestroyWindow(Host.Window);
-  Wheel = nullptr;
+TEST_F(KnobInput, ScreenShowsThePaintedKnob) {
+  Knob->SetValue(200);
+  Xdo("mousemove 5 5");
+  Pump(300);
+  TDIB Want(Size, Size, 32, true);
+  PaintControlTo(*Knob, Want, 0, 0);
+  TDIB Shot(Size, Size, 32, false);
+  const POINT Origin = ScreenPointOf(0, 0);
+  HDC Screen = GetDC(nullptr);
+  BitBlt(static_cast<HDC>(Shot.DC()), 0, 0, Size, Size, Screen, Origin.x, Origin.y, SRCCOPY);
+  ReleaseDC(nullptr, Screen);
+  GdiFlush();
+  int32_t Worst = 0, KnobPixels = 0;
+  for (int32_t Y = 0; Y < Size; ++Y) {
+    const uint8_t* A = Shot.ScanLine(Y);
+    const uint8_t* B = Want.ScanLine(Y);
+    for (int32_t X = 0; X < Size; ++X) {
+      for (int32_t C = 0; C < 3; ++C) Worst = std::max(Worst, std::abs(A[4 * X + C] - B[4 * X + C]));
+      KnobPixels += std::memcmp(B + 4 * X, Want.ScanLine(0), 3) != 0;  // not the panel's corner colour
+    }
+  }
+  EXPECT_LE(Worst, 2);
+  EXPECT_GT(KnobPixels, Size * Size / 2) << "the knob is drawn";
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "AggRenderer.h"
 #include "DIBmp.h"
@@ -148,6 +150,51 @@ TEST(VectorWheelPaintColours, FillFollowsTheHighlightOffPauses) {
     EXPECT_EQ(PaintFillColor(Style, St), C.Fill) << C.Value << " " << C.Glow;
     EXPECT_EQ(PauseMarksShown(Style, St), C.Ignore ? 1 : 2);
   }
+}
+
+// The owner's part in a paint: a changed fill colour reaches the value arc, and the ghost arc lies
+// over the rail's sector where the value arc is not.
+TEST_F(VectorWheelPaint, OwnerAdjustsColoursAndAddsTheGhostArc) {
+  TDispMetrics M;
+  TVectorWheelStyle Style = knobsheet::EditorKnobStyle(true);
+  Style.GearStyle = VWG_None;  // no rim, a small face, no shadows: the rail shows from 12 to 27 pixels out
+  Style.CapSize = 0.4f;
+  Style.GearShadowSize = 0;
+  const TVectorWheelState State = knobsheet::EditorKnobState(true, 160);  // pointer at twelve
+  auto Paint = [&](const TVectorWheelPaintHooks* Hooks) {
+    auto Dib = std::make_unique<TDIB>(56, 56, 32, true);
+    Dib->FillRect({0, 0, 56, 56}, 0, 256);
+    PaintVectorWheel(*Dib, {0, 0, 56, 56}, M, Style, State, Hooks);
+    return Dib;
+  };
+  // Pixels on the rail's band at nine (inside the value arc) and at three o'clock (outside it).
+  auto Rgb = [](TDIB& D, int32_t X) {
+    const uint8_t* P = D.GetBits() + static_cast<intptr_t>(28) * D.WidthBytes() + 4 * X;
+    return static_cast<uint32_t>(P[2]) | (P[1] << 8) | (P[0] << 16);  // $00BBGGRR
+  };
+  constexpr int32_t AtNine = 8, AtThree = 47;
+  const auto Plain = Paint(nullptr);
+  EXPECT_EQ(Rgb(*Plain, AtNine), Style.FillColor);
+  EXPECT_EQ(Rgb(*Plain, AtThree), Style.RailColor);
+
+  std::vector<TGhostArc> Received;
+  TVectorWheelPaintHooks Hooks;
+  Hooks.AdjustParams = [](TParams_VectorWheel& P) { P.FillColor = 0x00FF00; };
+  Hooks.GhostArc = [&](TGhostArc& A) {
+    Received.push_back(A);
+    A.Color = 0x0000FF;
+    A.StartAngle = 0.3f;
+    A.EndAngle = -0.3f;
+    A.Opacity = 1;
+  };
+  const auto Adjusted = Paint(&Hooks);
+  ASSERT_EQ(Received.size(), 1u);
+  EXPECT_EQ(Received[0].Color, 0x00FF00u) << "the adjusted fill colour";
+  EXPECT_NEAR(Received[0].StartAngle, Pi / 2, 1e-6);
+  EXPECT_EQ(Received[0].EndAngle, Received[0].StartAngle);
+  EXPECT_EQ(Received[0].Opacity, 0.5f);
+  EXPECT_EQ(Rgb(*Adjusted, AtNine), 0x00FF00u);
+  EXPECT_EQ(Rgb(*Adjusted, AtThree), 0x0000FFu);
 }
 
 }  // namespace

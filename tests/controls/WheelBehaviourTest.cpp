@@ -485,6 +485,33 @@ TEST(WheelBehaviourGestures, ZoomAndRotateDragTheValue) {
   }
 }
 
+TEST(WheelBehaviourGestures, SystemRecordsBecomeGestures) {
+  constexpr double TwoPi = 2 * 3.14159265358979323846;
+  const struct {
+    uint32_t Id, Flags;
+    uint64_t Arguments;
+    TWheelGestureKind Kind;
+    bool Begin, End;
+    double Distance, Angle;
+  } Cases[] = {
+      {3, 1, 0x1234500000096ull, TWheelGestureKind::Zoom, true, false, 150, 0},  // distance: low 32 bits
+      {3, 4, 210, TWheelGestureKind::Zoom, false, true, 210, 0},
+      {5, 0, 0, TWheelGestureKind::Rotate, false, false, 0, -TwoPi},
+      {5, 2, 0xFFFF, TWheelGestureKind::Rotate, false, false, 0, TwoPi},  // inertia: neither begin nor end
+      {5, 0, 0x7FFF0000ull | 0x4000, TWheelGestureKind::Rotate, false, false, 0, 0x4000 / 65535.0 * 2 * TwoPi - TwoPi},
+      {6, 0, 40, TWheelGestureKind::TwoFingerTap, false, false, 40, 0},
+      {4, 1, 0, TWheelGestureKind::Other, true, false, 0, 0},  // a pan is not the knob's
+  };
+  for (const auto& C : Cases) {
+    const TWheelGesture G = GestureFromSystem(C.Id, C.Flags, C.Arguments);
+    EXPECT_EQ(G.Kind, C.Kind) << C.Id;
+    EXPECT_EQ(G.Begin, C.Begin) << C.Id;
+    EXPECT_EQ(G.End, C.End) << C.Id;
+    EXPECT_EQ(G.Distance, C.Distance) << C.Id;
+    EXPECT_NEAR(G.Angle, C.Angle, 1e-12) << C.Id;
+  }
+}
+
 TEST(WheelBehaviourGestures, DelayedChangeReleasesOnceAfterTheDragRests) {
   knobtest::TFakeHost Host;
   TWheelBehaviour Wheel(Host);

@@ -14,8 +14,9 @@ if(TARGET vp_renderer)
   endif()
 endif()
 if(WIN32)
-  vp_test(KnobInputWin32Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/KnobInputWin32Test.cpp LIBS vp_knobs LABELS gui)
+  vp_test(KnobInputWin32Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/KnobInputWin32Test.cpp LIBS vp_knobcontrols vp_forms LABELS gui)
   if(TARGET KnobInputWin32Test)
+    add_dependencies(KnobInputWin32Test dov_ozuz2 RivizIdorOvevo)  # loaded from dist/Shared
     set_tests_properties(KnobInputWin32Test PROPERTIES ENVIRONMENT "WINEDEBUG=-all,+heap"
                          FAIL_REGULAR_EXPRESSION "err:heap" RUN_SERIAL TRUE)
   endif()

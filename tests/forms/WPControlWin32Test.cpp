@@ -9,15 +9,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
-#include <ostream>
-#include <vector>
 
+#include "ProcessResourcesWin32.h"
 #include "QuickDispMetrics.h"
 #include "WPControl.h"
 
 using vcl::TRect;
+using vptest::ChildWindowCount;
 
 namespace {
 
@@ -91,22 +90,6 @@ class THostWindow {
   THostLog Log;
 };
 
-BOOL CALLBACK CountOne(HWND, LPARAM P) {
-  ++*reinterpret_cast<int*>(P);
-  return TRUE;
-}
-
-int ChildWindowCount(HWND Parent) {
-  int Count = 0;
-  EnumChildWindows(Parent, &CountOne, reinterpret_cast<LPARAM>(&Count));
-  return Count;
-}
-
-BOOL CALLBACK CountWithChildren(HWND W, LPARAM P) {
-  *reinterpret_cast<int*>(P) += 1 + ChildWindowCount(W);
-  return TRUE;
-}
-
 TRect WindowSize(HWND Window) {
   RECT R;
   GetWindowRect(Window, &R);
@@ -153,66 +136,6 @@ class TEditor : public TPluginSupportForm {
     Handled = true;
   }
 };
-
-// ---- counting what the process holds --------------------------------------------------------------
-
-int ThreadWindowCount() {
-  int Count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), &CountWithChildren, reinterpret_cast<LPARAM>(&Count));
-  return Count;
-}
-
-// The process's open handles; where GetProcessHandleCount reports nothing (Wine) the system's handle
-// table is read and this process's entries are counted.
-DWORD ProcessHandleCount() {
-  DWORD Count = 0;
-  if (GetProcessHandleCount(GetCurrentProcess(), &Count) && Count > 0) return Count;
-  struct THandleEntry {
-    ULONG OwnerPid;
-    BYTE ObjectType;
-    BYTE Flags;
-    USHORT Value;
-    PVOID Object;
-    ULONG Access;
-  };
-  using TQuery = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-  auto Query = reinterpret_cast<TQuery>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-  if (!Query) return 0;
-  std::vector<uint8_t> Buffer(1 << 16);
-  for (;;) {
-    ULONG Needed = 0;
-    const LONG Status = Query(16, Buffer.data(), ULONG(Buffer.size()), &Needed);
-    if (Status == LONG(0xC0000004)) {
-      Buffer.resize(std::max<size_t>(Buffer.size() * 2, Needed + 4096));
-      continue;
-    }
-    if (Status != 0) return 0;
-    break;
-  }
-  ULONG Entries;
-  std::memcpy(&Entries, Buffer.data(), sizeof Entries);
-  const auto* Entry = reinterpret_cast<const THandleEntry*>(Buffer.data() + sizeof(ULONG));
-  for (ULONG I = 0; I < Entries; ++I) {
-    if (Entry[I].OwnerPid == GetCurrentProcessId()) ++Count;
-  }
-  return Count;
-}
-
-struct TCounts {
-  DWORD Handles = 0, Gdi = 0, User = 0;
-  int Windows = 0;
-  bool operator==(const TCounts&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& Os, const TCounts& C) {
-  return Os << "handles " << C.Handles << ", GDI " << C.Gdi << ", USER " << C.User << ", windows " << C.Windows;
-}
-
-TCounts Counts() {
-  return TCounts{ProcessHandleCount(), GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-                 GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), ThreadWindowCount()};
-}
 
 // ---- embedding --------------------------------------------------------------------------------------
 
@@ -287,9 +210,9 @@ TEST(WPEmbedding, AttachCyclesLeakNoHandles) {
     Pump(1);
   };
   for (int I = 0; I < 3; ++I) Cycle();  // classes registered, caches warm
-  const TCounts Before = Counts();
+  const vptest::TProcessResources Before = vptest::ProcessResources();
   for (int I = 0; I < 200; ++I) Cycle();
-  EXPECT_EQ(Counts(), Before);
+  EXPECT_EQ(vptest::ProcessResources(), Before);
 }
 
 // ---- keys -------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "MemoryStream.h"
 #include "PlugHost.h"
+#include "ProcessResourcesWin32.h"
 
 namespace {
 
@@ -247,78 +248,6 @@ TEST_F(PlugProtocol, FirstBlockRampsUpFromSilence) {
   }
 }
 
-BOOL CALLBACK CountWindow(HWND, LPARAM count) {
-  ++*reinterpret_cast<int*>(count);
-  return TRUE;
-}
-
-// Top-level and message-only windows of this thread: what an instance could leave behind.
-int ThreadWindowCount() {
-  int count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&count));
-  for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); w;
-       w = FindWindowExW(HWND_MESSAGE, w, nullptr, nullptr))
-    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) ++count;
-  return count;
-}
-
-// The process's open handles. Where GetProcessHandleCount reports nothing (Wine), the system's
-// handle table is asked instead and this process's entries are counted.
-DWORD ProcessHandleCount() {
-  DWORD count = 0;
-  if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
-  struct HandleEntry {
-    ULONG OwnerPid;
-    BYTE ObjectType;
-    BYTE Flags;
-    USHORT Value;
-    PVOID Object;
-    ULONG Access;
-  };
-  using QuerySystem = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-  auto query = reinterpret_cast<QuerySystem>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-  if (!query) return 0;
-  constexpr ULONG kSystemHandleInformation = 16;
-  constexpr LONG kInfoLengthMismatch = LONG(0xC0000004);
-  std::vector<uint8_t> buffer(1 << 16);
-  for (;;) {
-    ULONG needed = 0;
-    LONG status = query(kSystemHandleInformation, buffer.data(), ULONG(buffer.size()), &needed);
-    if (status == kInfoLengthMismatch) {
-      buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
-      continue;
-    }
-    if (status != 0) return 0;
-    break;
-  }
-  ULONG entries;
-  std::memcpy(&entries, buffer.data(), sizeof entries);
-  const HandleEntry* handle = reinterpret_cast<const HandleEntry*>(buffer.data() + sizeof(ULONG));
-  for (ULONG i = 0; i < entries; ++i)
-    if (handle[i].OwnerPid == GetCurrentProcessId()) ++count;
-  return count;
-}
-
-struct ResourceCounts {
-  DWORD Handles = 0, Gdi = 0, User = 0;
-  int Windows = 0;
-  bool operator==(const ResourceCounts&) const = default;
-};
-
-ResourceCounts Counts() {
-  ResourceCounts c;
-  c.Handles = ProcessHandleCount();
-  c.Gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  c.User = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-  c.Windows = ThreadWindowCount();
-  return c;
-}
-
-std::ostream& operator<<(std::ostream& os, const ResourceCounts& c) {
-  return os << "handles " << c.Handles << ", GDI " << c.Gdi << ", USER " << c.User << ", windows " << c.Windows;
-}
-
 TEST_F(PlugProtocol, CreateDestroyCyclesLeaveNothingBehind) {
   host_.SetRecording(false);
   auto cycle = [&] {
@@ -330,13 +259,13 @@ TEST_F(PlugProtocol, CreateDestroyCyclesLeaveNothingBehind) {
     vphost::PumpMessages();
   };
   cycle();  // the first instance may set up what the process keeps for all of them
-  const ResourceCounts before = Counts();
+  const vptest::TProcessResources before = vptest::ProcessResources();
   std::cout << "after the first cycle: " << before << "\n";
   EXPECT_GT(before.Handles, 0u) << "no handle count to compare";
   EXPECT_GT(before.Windows, 0) << "the host's own window is not counted";
   // Wine reports no GDI or USER object counts (both 0); the window count stands in for USER.
   for (int i = 0; i < 1000; ++i) cycle();
-  const ResourceCounts after = Counts();
+  const vptest::TProcessResources after = vptest::ProcessResources();
   EXPECT_EQ(after, before);
 }
 

@@ -234,32 +234,6 @@ TEST_F(NativePlugTest, ProgressTextsFollowTheOldestInstance) {
   vcl::SetProgressCaption("");
 }
 
-TEST_F(NativePlugTest, HintsGoToTheEditorShownFirst) {
-  TRecordingHost HostA, HostB;
-  void* A = Create(HostA, 1);
-  void* B = Create(HostB, 2);
-  Application.SetHint("Short|Volume -3.0 dB");
-  EXPECT_TRUE(HostA.Hints.empty() && HostB.Hints.empty());  // no editor shown: nobody to tell
-
-  SlotsOf(B).HandleMessage(B, pmShowEditor, 0, 0x999);
-  SlotsOf(A).HandleMessage(A, pmShowEditor, 0, 0x998);
-  Application.SetHint("Balance 12% left");
-  ASSERT_EQ(HostB.Hints.size(), 1u);
-  EXPECT_EQ(HostB.Hints[0].Text, "Balance 12% left");
-  EXPECT_EQ(HostB.Hints[0].Tag, 2);
-  Application.SetHint("Short|Long");
-  EXPECT_EQ(HostB.Hints.back().Text, "Long");
-  EXPECT_TRUE(HostA.Hints.empty());
-
-  SlotsOf(B).HandleMessage(B, pmShowEditor, 0, 0);  // hidden: A is now the first shown
-  Application.SetHint("Next");
-  ASSERT_EQ(HostA.Hints.size(), 1u);
-  EXPECT_EQ(HostA.Hints[0].Text, "Next");
-  Destroy(A);  // destroying an instance with a shown editor leaves the shown list
-  EXPECT_EQ(PlugHelper->ShownEditors.Count, 0);
-  Application.SetHint("");
-}
-
 // The caller's x87 control word and MXCSR, set to unusual but harmless values.
 class TCallerFpuState {
  public:

@@ -42,6 +42,8 @@ intptr_t VP_STDCALL TRecordingHost::DispatchSlot(TPlugHost* Self, int32_t Tag, i
       return reinterpret_cast<intptr_t>(Host.QueryString);
     case hmGetPathManager:
       return Host.PathManager;
+    case hmParamMenuEntry:
+      return Host.ParamMenuEntries ? Host.ParamMenuEntries(Index, Value) : 0;
     default:
       return 0;
   }

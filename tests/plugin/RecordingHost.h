@@ -35,6 +35,8 @@ class TRecordingHost {
   HostWindow MainWindow = 0x4242;
   const char* QueryString = "host text";
   intptr_t PathManager = 0x5150;
+  // Answers hmParamMenuEntry (parameter, entry number): a ParamMenuEntry pointer, or 0 to end.
+  std::function<intptr_t(int32_t Index, intptr_t Entry)> ParamMenuEntries;
   // Runs before each HostDispatch is answered; a test may throw from it to fail construction.
   std::function<void(int32_t ID)> BeforeDispatch;
 

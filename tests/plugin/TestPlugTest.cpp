@@ -166,9 +166,9 @@ TEST_F(TestPlugTest, ChangeAfterResetRampsFromTheResetGains) {
 }
 
 TEST_F(TestPlugTest, EditorMessagesWithoutAnEditor) {
-  EXPECT_EQ(Slots().HandleMessage(Plug, pmShowEditor, 0, 0x777), 0);
+  EXPECT_EQ(Slots().HandleMessage(Plug, pmShowEditor, 0, 0x777), 0);  // no window: nothing is shown
   EXPECT_EQ(AsTestPlug(Plug).EditorHandle, 0u);
-  EXPECT_EQ(PlugHelper->ShownEditors.IndexOf(Plug), 0);
+  EXPECT_EQ(PlugHelper->ShownEditors.IndexOf(Plug), -1);
   EXPECT_EQ(Slots().HandleMessage(Plug, pmShowEditor, 0, 0), 0);
   EXPECT_EQ(Slots().HandleMessage(Plug, pmShowEditor, 0, 0), 0);  // hiding twice is harmless
   EXPECT_EQ(AsTestPlug(Plug).EditorHandle, 0u);

@@ -1,0 +1,307 @@
+// The window-system half of the menu window: a topmost tool popup that never activates, painted
+// from a 32-bit bitmap, a child window for the horizontal scroll bar (its messages reach it through
+// the menu loop's normal dispatch), the layered alpha, the monitor work area, and the click fade
+// that outlives the menu: it takes the window over, shrinks it to the clicked row and frees
+// itself when faded out.
+#include <windows.h>
+
+#include <list>
+
+#include "DIBmp.h"
+#include "QuickAnim.h"
+#include "QuickDispMetrics.h"
+#include "QuickMenuWindow.h"
+#include "QuickPopupPlatform.h"
+
+using vcl::TPoint;
+using vcl::TRect;
+
+namespace {
+
+constexpr wchar_t kMenuWindowClass[] = L"TQuickPopupMenuWindow";
+constexpr wchar_t kScrollBarClass[] = L"TQuickMenuScrollBar";
+
+LRESULT CALLBACK MenuWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+LRESULT CALLBACK ScrollBarProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+void RegisterClasses() {
+  static const bool Registered = [] {
+    WNDCLASSW Class{};
+    Class.lpfnWndProc = MenuWindowProc;
+    Class.hInstance = GetModuleHandleW(nullptr);
+    Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    Class.lpszClassName = kMenuWindowClass;
+    Class.style = CS_DBLCLKS;
+    RegisterClassW(&Class);
+    Class.lpfnWndProc = ScrollBarProc;
+    Class.lpszClassName = kScrollBarClass;
+    RegisterClassW(&Class);
+    return true;
+  }();
+  (void)Registered;
+}
+
+// Paints a bitmap of the given size through Painter into the window's DC at (0, 0).
+template <typename TPainter>
+void PaintFromBitmap(HWND Window, int32_t Width, int32_t Height, TPainter&& Painter) {
+  PAINTSTRUCT Ps;
+  HDC DC = BeginPaint(Window, &Ps);
+  if (Width > 0 && Height > 0) {
+    TDIB Bitmap(Width, Height, 32, false);
+    const TRect Clip{Ps.rcPaint.left, Ps.rcPaint.top, Ps.rcPaint.right, Ps.rcPaint.bottom};
+    Painter(Bitmap, Clip);
+    Bitmap.SetOpaque(Clip);
+    Bitmap.DrawToDC(DC, Clip.Left, Clip.Top, Clip);
+  }
+  EndPaint(Window, &Ps);
+}
+
+bool LayeredWindowsAvailable() { return GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetLayeredWindowAttributes"); }
+
+void SetWindowAlpha(HWND Window, int32_t Alpha) {
+  const LONG_PTR Ex = GetWindowLongPtrW(Window, GWL_EXSTYLE);
+  if (Alpha >= 255) {
+    if (Ex & WS_EX_LAYERED) SetWindowLongPtrW(Window, GWL_EXSTYLE, Ex & ~WS_EX_LAYERED);
+    return;
+  }
+  if (!(Ex & WS_EX_LAYERED)) SetWindowLongPtrW(Window, GWL_EXSTYLE, Ex | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(Window, 0, static_cast<BYTE>(std::clamp(Alpha, 0, 255)), LWA_ALPHA);
+}
+
+// ---- the click fade ------------------------------------------------------------------------------
+
+// A clicked row fading out after its menu has closed. Owns the window it took over.
+class TMenuClickFade {
+ public:
+  TMenuClickFade(HWND Window, std::unique_ptr<TDIB> Picture, int32_t StartAlpha)
+      : Window_(Window), Picture_(std::move(Picture)), StartAlpha_(StartAlpha) {
+    SetWindowLongPtrW(Window_, GWLP_USERDATA, 0);
+    SetPropW(Window_, L"VpClickFade", this);
+  }
+  ~TMenuClickFade() {
+    StopAllAnims(this);
+    if (IsWindow(Window_)) DestroyWindow(Window_);
+  }
+  bool Start() { return StartAnim(false, &TMenuClickFade::Step, this); }
+  void Paint() {
+    PaintFromBitmap(Window_, Picture_->Width(), Picture_->Height(), [&](TDIB& Bitmap, const TRect&) {
+      Picture_->CopyRect(&Bitmap, 0, 0, TRect{0, 0, Picture_->Width(), Picture_->Height()});
+    });
+  }
+  // Never destroyed at exit: a fade left then has no timer and no module to call.
+  static std::list<std::unique_ptr<TMenuClickFade>>& Running() {
+    static auto* Fades = new std::list<std::unique_ptr<TMenuClickFade>>;
+    return *Fades;
+  }
+
+ private:
+  static void FC_API Step(void* Target) {
+    auto* Self = static_cast<TMenuClickFade*>(Target);
+    Self->Elapsed_ += AnimTicksDue() * std::max(AnimInterval(), 1);
+    const int32_t Alpha = ClickFadeAlpha(Self->Elapsed_, Self->StartAlpha_);
+    if (Alpha > 0) {
+      SetWindowAlpha(Self->Window_, Alpha);
+      return;
+    }
+    auto& Fades = Running();
+    for (auto It = Fades.begin(); It != Fades.end(); ++It)
+      if (It->get() == Self) {
+        Fades.erase(It);  // frees the fade and its window; the timer defers the removal
+        return;
+      }
+  }
+  HWND Window_;
+  std::unique_ptr<TDIB> Picture_;
+  int32_t StartAlpha_;
+  int32_t Elapsed_ = 0;
+};
+
+// ---- the menu window -----------------------------------------------------------------------------
+
+class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
+ public:
+  using TQuickPopupMenuWindow::TQuickPopupMenuWindow;
+  ~TQuickMenuWindowWin32() override {
+    if (Window_) CloseHandle();
+  }
+
+  void CreateHandle() override {
+    RegisterClasses();
+    Window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE | WS_EX_NOACTIVATE, kMenuWindowClass,
+                              L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+    if (!Window_) return;
+    SetWindowLongPtrW(Window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ScrollBar_ = CreateWindowExW(0, kScrollBarClass, L"", WS_CHILD, 0, 0, 1, 1, Window_, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(ScrollBar_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  void* Handle() const override { return Window_; }
+  void ShowNoActivate() override {
+    if (!Window_) return;
+    StartAnimation();
+    SetWindowPos(Window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    UpdateWindow(Window_);
+  }
+  void CloseHandle() override {
+    if (!Window_) return;
+    HWND Window = Window_;
+    Window_ = ScrollBar_ = nullptr;
+    SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
+    if (GetCapture() && (GetCapture() == Window || IsChild(Window, GetCapture()))) ReleaseCapture();
+    DestroyWindow(Window);
+  }
+
+  void StartClickFade(int32_t Index) override {
+    if (!Window_ || !AnimRegistered_ || Menu->OpenedByDragging() || (Infos[Index].Flags & qmfNoAnim)) return;
+    if (!quickpopup::CompositionEnabled() || !LayeredWindowsAvailable()) return;
+    std::unique_ptr<TDIB> Picture = CaptureItemPicture(Index);
+    if (!Picture) return;
+    const TRect Row = ItemClientRect(Index);
+    HWND Window = Window_;
+    // The window leaves the menu: the fade owns it from here.
+    Window_ = nullptr;
+    SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
+    if (ScrollBar_) DestroyWindow(ScrollBar_);
+    ScrollBar_ = nullptr;
+    SetWindowLongPtrW(Window, GWL_EXSTYLE, GetWindowLongPtrW(Window, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+    SetWindowPos(Window, nullptr, Bounds.Left + Row.Left, Bounds.Top + Row.Top, Row.Width(), Row.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowRgn(Window, CreateRectRgn(0, 0, Row.Width(), Row.Height()), TRUE);
+    auto Fade = std::make_unique<TMenuClickFade>(Window, std::move(Picture), std::max(Alpha, 1));
+    if (!Fade->Start()) return;  // no timer: the fade frees the window at once
+    InvalidateRect(Window, nullptr, FALSE);
+    TMenuClickFade::Running().push_back(std::move(Fade));
+  }
+
+  LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+      case WM_PAINT:
+        PaintFromBitmap(Window_, ClientWidth(), ClientHeight(), [&](TDIB& Bitmap, const TRect& Clip) { Paint(Bitmap, Clip); });
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+      default:
+        return DefWindowProcW(Window_, Msg, WParam, LParam);
+    }
+  }
+
+  LRESULT HandleScrollBarMessage(HWND Bar, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    const TMenuScrollBar& S = ScrollBar();
+    const int32_t X = static_cast<int16_t>(LOWORD(LParam));
+    switch (Msg) {
+      case WM_PAINT:
+        PaintFromBitmap(Bar, S.Bounds.Width(), S.Bounds.Height(), [&](TDIB& Bitmap, const TRect&) { PaintScrollBar(Bitmap); });
+        return 0;
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK: {
+        const int32_t KnobLeft = S.KnobLeft(), Knob = std::min(TMenuScrollBar::KnobWidth(S.Track()), S.Track());
+        if (X < S.ArrowWidth) SetScrollPosition(S.Position - S.LineSize);
+        else if (X >= S.Bounds.Width() - S.ArrowWidth) SetScrollPosition(S.Position + S.LineSize);
+        else if (X < KnobLeft) SetScrollPosition(S.Position - S.PageSize);
+        else if (X >= KnobLeft + Knob) SetScrollPosition(S.Position + S.PageSize);
+        else {
+          DragFrom_ = X - KnobLeft;
+          SetCapture(Bar);
+        }
+        return 0;
+      }
+      case WM_MOUSEMOVE:
+        if (DragFrom_ >= 0 && GetCapture() == Bar) {
+          const int32_t Knob = std::min(TMenuScrollBar::KnobWidth(S.Track()), S.Track());
+          const int32_t Room = std::max(S.Track() - Knob, 1);
+          SetScrollPosition(static_cast<int32_t>(static_cast<int64_t>(X - DragFrom_ - S.ArrowWidth) * S.Max / Room));
+        }
+        return 0;
+      case WM_LBUTTONUP:
+      case WM_CAPTURECHANGED:
+        DragFrom_ = -1;
+        if (Msg == WM_LBUTTONUP && GetCapture() == Bar) ReleaseCapture();
+        return 0;
+      default:
+        return DefWindowProcW(Bar, Msg, WParam, LParam);
+    }
+  }
+
+ protected:
+  TRect WorkAreaAt(TPoint P) const override {
+    RECT Work{};
+    MONITORINFO Info{};
+    Info.cbSize = sizeof(Info);
+    HMONITOR Monitor = MonitorFromPoint(POINT{P.X, P.Y}, MONITOR_DEFAULTTONULL);
+    if (Monitor && GetMonitorInfoW(Monitor, &Info)) Work = Info.rcWork;
+    else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &Work, 0))
+      Work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return TRect{Work.left, Work.top, Work.right, Work.bottom};
+  }
+  void PlaceWindow(const TRect& R) override {
+    if (Window_) SetWindowPos(Window_, HWND_TOPMOST, R.Left, R.Top, R.Width(), R.Height(), SWP_NOACTIVATE);
+  }
+  void InvalidateClient(const TRect& R) override {
+    if (!Window_) return;
+    const RECT Rect{R.Left, R.Top, R.Right, R.Bottom};
+    InvalidateRect(Window_, &Rect, FALSE);
+  }
+  void UpdateNow() override {
+    if (Window_) UpdateWindow(Window_);
+  }
+  void ApplyAlpha(int32_t A) override {
+    if (Window_ && (A < 255 || (GetWindowLongPtrW(Window_, GWL_EXSTYLE) & WS_EX_LAYERED))) SetWindowAlpha(Window_, A);
+  }
+  void MovePointer(TPoint P) override { SetCursorPos(P.X, P.Y); }
+  void ScrollBarChanged() override {
+    if (!ScrollBar_) return;
+    const TMenuScrollBar& S = ScrollBar();
+    if (!S.Visible) {
+      ShowWindow(ScrollBar_, SW_HIDE);
+      return;
+    }
+    SetWindowPos(ScrollBar_, nullptr, S.Bounds.Left, S.Bounds.Top, S.Bounds.Width(), S.Bounds.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    InvalidateRect(ScrollBar_, nullptr, FALSE);
+  }
+
+ private:
+  HWND Window_ = nullptr;
+  HWND ScrollBar_ = nullptr;
+  int32_t DragFrom_ = -1;
+};
+
+LRESULT CALLBACK MenuWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (auto* Fade = static_cast<TMenuClickFade*>(GetPropW(Window, L"VpClickFade"))) {
+    if (Msg == WM_PAINT) {
+      Fade->Paint();
+      return 0;
+    }
+    if (Msg == WM_NCDESTROY) RemovePropW(Window, L"VpClickFade");
+    if (Msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    if (Msg == WM_NCHITTEST) return HTTRANSPARENT;
+    return DefWindowProcW(Window, Msg, WParam, LParam);
+  }
+  auto* Self = reinterpret_cast<TQuickMenuWindowWin32*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
+  if (!Self) {
+    if (Msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    return DefWindowProcW(Window, Msg, WParam, LParam);
+  }
+  return Self->HandleMessage(Msg, WParam, LParam);
+}
+
+LRESULT CALLBACK ScrollBarProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  auto* Self = reinterpret_cast<TQuickMenuWindowWin32*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
+  if (!Self) return DefWindowProcW(Window, Msg, WParam, LParam);
+  return Self->HandleScrollBarMessage(Window, Msg, WParam, LParam);
+}
+
+TQuickMenuWindow* MakeMenuWindow(TQuickPopupMenu* Menu, vcl::TMenuItem* Item, int32_t Level) {
+  return new TQuickMenuWindowWin32(Menu, Item, Level);
+}
+
+}  // namespace
+
+TQuickMenuWindowFactory InstallQuickMenuWindows() { return SetMenuWindowFactory(&MakeMenuWindow); }

@@ -1,0 +1,357 @@
+// Real menu windows under Wine, opened by Popup(x, y) over a host window: the picture on screen
+// at scales 1 and 2 against reviewed references (the rendered picture is written to the build
+// tree on a mismatch), a real pointer click (xdotool) that runs the item's click after the loop,
+// real keys that move the selection and Escape that closes the menu, a wheel notch that moves the
+// selection, a submenu at the right edge of the screen that opens on the left of its parent, and
+// a menu freed with its owner while open that leaves no window behind.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "DIBmp.h"
+#include "QuickDispMetrics.h"
+#include "QuickFont.h"
+#include "QuickFontModule.h"
+#include "QuickMenuWindow.h"
+#include "ShippedFiles.h"
+#include "TestPaths.h"
+
+namespace {
+
+using vcl::TMenuItem;
+
+void PumpFor(DWORD Milliseconds) {
+  const DWORD End = GetTickCount() + Milliseconds;
+  while (static_cast<int32_t>(End - GetTickCount()) > 0) {
+    MSG M;
+    while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&M);
+      DispatchMessageW(&M);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+// Starts xdotool on the X display without waiting: the menu's loop handles the input it makes.
+bool StartXdoTool(const std::string& Args, bool Wait = false) {
+  std::wstring Command = L"Z:\\usr\\bin\\xdotool ";
+  for (char C : Args) Command.push_back(static_cast<wchar_t>(C));
+  STARTUPINFOW Si{};
+  Si.cb = sizeof(Si);
+  PROCESS_INFORMATION Pi{};
+  if (!CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si, &Pi)) return false;
+  for (int I = 0; Wait && I < 500 && WaitForSingleObject(Pi.hProcess, 0) == WAIT_TIMEOUT; ++I) PumpFor(10);
+  CloseHandle(Pi.hThread);
+  CloseHandle(Pi.hProcess);
+  return true;
+}
+
+BOOL CALLBACK CountMenuWindow(HWND Window, LPARAM Param) {
+  wchar_t Name[64] = {};
+  GetClassNameW(Window, Name, 64);
+  if (std::wstring(Name) == L"TQuickPopupMenuWindow") ++*reinterpret_cast<int32_t*>(Param);
+  return TRUE;
+}
+
+int32_t LiveMenuWindows() {
+  int32_t Count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), &CountMenuWindow, reinterpret_cast<LPARAM>(&Count));
+  return Count;
+}
+
+// Timed steps run from the menu's loop (WM_TIMER messages are dispatched there).
+class TScript {
+ public:
+  TScript() {
+    WNDCLASSW Class{};
+    Class.lpfnWndProc = Proc;
+    Class.hInstance = GetModuleHandleW(nullptr);
+    Class.lpszClassName = L"TMenuWindowScript";
+    RegisterClassW(&Class);
+    Window = CreateWindowExW(0, L"TMenuWindowScript", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, Class.hInstance,
+                             nullptr);
+    SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~TScript() { DestroyWindow(Window); }
+  // Step runs Delay milliseconds after the previous one.
+  void Then(UINT Delay, std::function<void()> Step) {
+    Steps.push_back({Delay, std::move(Step)});
+    if (Steps.size() == 1) SetTimer(Window, 1, Delay, nullptr);
+  }
+  HWND Window = nullptr;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND W, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    auto* Self = reinterpret_cast<TScript*>(GetWindowLongPtrW(W, GWLP_USERDATA));
+    if (Msg == WM_TIMER && Self && !Self->Steps.empty()) {
+      KillTimer(W, 1);
+      auto Step = std::move(Self->Steps.front().second);
+      Self->Steps.pop_front();
+      if (!Self->Steps.empty()) SetTimer(W, 1, Self->Steps.front().first, nullptr);
+      Step();
+      return 0;
+    }
+    return DefWindowProcW(W, Msg, WParam, LParam);
+  }
+  std::deque<std::pair<UINT, std::function<void()>>> Steps;
+};
+
+struct TRecorder {
+  std::string Clicked;
+  void Click(vcl::TObject* Sender) { Clicked += static_cast<TMenuItem*>(Sender)->Caption + ";"; }
+};
+
+std::unique_ptr<TDIB> ScreenPicture(const vcl::TRect& R) {
+  auto Shot = std::make_unique<TDIB>(R.Width(), R.Height(), 32, false);
+  HDC Screen = GetDC(nullptr);
+  BitBlt(static_cast<HDC>(Shot->DC()), 0, 0, R.Width(), R.Height(), Screen, R.Left, R.Top, SRCCOPY);
+  ReleaseDC(nullptr, Screen);
+  GdiFlush();
+  Shot->SetOpaque(vcl::TRect{0, 0, R.Width(), R.Height()});
+  return Shot;
+}
+
+class QuickMenuWindows : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DoneQuickFontUnit();
+    SetFontCacheModulePath(vptest::SharedDistDir() + vptest::FontModuleFile);
+    SetFontCacheMissingNotice([](const char*, const char*) {});
+    SetInstalledFonts({});
+    InitQuickFontUnit();
+    ClearFontFolders();
+    AddFontFolder(vptest::ArtworkFontsDir());
+    CreateStandardPresets();
+  }
+  static void TearDownTestSuite() { DoneQuickFontUnit(); }
+
+  void SetUp() override {
+    Previous = InstallQuickMenuWindows();
+    SetMenuTransparencyModeForTest(0);
+    SharedMenuProps().BuildMetrics(1, false);
+    WNDCLASSW Class{};
+    Class.lpfnWndProc = DefWindowProcW;
+    Class.hInstance = GetModuleHandleW(nullptr);
+    Class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    Class.lpszClassName = L"TMenuHostWindow";
+    RegisterClassW(&Class);
+    Host = CreateWindowExW(WS_EX_TOPMOST, L"TMenuHostWindow", L"host", WS_POPUP | WS_VISIBLE, 20, 20, 600, 500, nullptr,
+                           nullptr, Class.hInstance, nullptr);
+    SetForegroundWindow(Host);
+    SetFocus(Host);
+    // The pointer waits on the host, away from where the menus open.
+    StartXdoTool("mousemove 560 480", true);
+    PumpFor(200);
+    Owner = new vcl::TComponent(nullptr);
+    Menu = new TQuickPopupMenu(Owner);
+  }
+  void TearDown() override {
+    delete Owner;
+    PumpFor(50);
+    DestroyWindow(Host);
+    SetMenuWindowFactory(Previous);
+    EXPECT_EQ(LiveMenuWindows(), 0);
+    EXPECT_FALSE(IsMenuActive());
+  }
+  TQuickMenuItem* Add(TMenuItem* Parent, const char* Caption) {
+    auto* Item = static_cast<TQuickMenuItem*>(Menu->CreateMenuItem(Owner));
+    Item->Caption = Caption;
+    Item->OnClick = vcl::TNotifyEvent::Bind<&TRecorder::Click>(&Rec);
+    Parent->Add(Item);
+    return Item;
+  }
+  // A menu of every kind of row: a shortcut, a line, a titled separator, a check mark, radio
+  // items, a submenu arrow and a disabled item.
+  void BuildMenu() {
+    Add(Menu->Items(), "&Reset");
+    Add(Menu->Items(), "Undo")->ShortCut = vcl::scCtrl | 'Z';
+    Add(Menu->Items(), "-");
+    Add(Menu->Items(), "-Linking");
+    Add(Menu->Items(), "Link to &controller")->SetChecked(true);
+    TQuickMenuItem* A = Add(Menu->Items(), "Radio A");
+    A->RadioItem = true;
+    A->SetChecked(true);
+    Add(Menu->Items(), "Radio B")->RadioItem = true;
+    TQuickMenuItem* Sub = Add(Menu->Items(), "More");
+    Add(Sub, "Inner A");
+    Add(Sub, "Inner B");
+    Add(Menu->Items(), "Disabled")->Enabled = false;
+  }
+  // The screen point of a row of the window.
+  static POINT RowCentre(TQuickMenuWindow& W, int32_t Index) {
+    const vcl::TRect& R = W.Infos[Index].Rect;
+    return POINT{W.Bounds.Left + (R.Left + R.Right) / 2, W.Bounds.Top + (R.Top + R.Bottom) / 2};
+  }
+  // Closes the menu if a fault kept it open, so the run cannot hang.
+  void Watchdog(UINT Delay) {
+    Script.Then(Delay, [] {
+      if (CloseActiveMenu()) ADD_FAILURE() << "the menu stayed open";
+    });
+  }
+
+  TQuickMenuWindowFactory Previous = nullptr;
+  HWND Host = nullptr;
+  vcl::TComponent* Owner = nullptr;
+  TQuickPopupMenu* Menu = nullptr;
+  TRecorder Rec;
+  TScript Script;
+};
+
+class QuickMenuPicture : public QuickMenuWindows, public ::testing::WithParamInterface<float> {};
+
+TEST_P(QuickMenuPicture, MatchesReference) {
+  const float Scale = GetParam();
+  SharedMenuProps().BuildMetrics(Scale, false);
+  BuildMenu();
+  std::unique_ptr<TDIB> Shot;
+  Script.Then(300, [&] { Menu->KeyDown(vkDown, false); });  // the first row shows the highlight
+  Script.Then(300, [&] {
+    ASSERT_EQ(Menu->Windows().size(), 1u);
+    Shot = ScreenPicture(Menu->Windows()[0]->Bounds);
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(3000);
+  Menu->Popup(100, 60);
+  ASSERT_NE(Shot, nullptr);
+
+  std::ostringstream Name;
+  Name << "popupmenu-" << Scale << ".png";
+  const std::string ActualPath = vptest::PlatformPath(vptest::BinaryDir() + "/actual-" + Name.str());
+  TDIB Reference;
+  try {
+    Reference.LoadFromFile(vptest::PlatformPath(vptest::SourceDir() + "/tests/forms/reference/" + Name.str()));
+  } catch (...) {
+  }
+  if (Reference.GetEmpty()) {
+    Shot->SaveToPNG(ActualPath, 0);
+    FAIL() << Name.str() << " is missing; the picture is in " << ActualPath;
+  }
+  if (Reference.BitCount() != 32) Reference.SetBitCount(32);
+  const bool SameSize = Reference.Width() == Shot->Width() && Reference.Height() == Shot->Height();
+  int64_t Over = 0;
+  if (SameSize)
+    for (int32_t Y = 0; Y < Shot->Height(); ++Y) {
+      const uint8_t* A = Shot->GetBits() + static_cast<intptr_t>(Y) * Shot->WidthBytes();
+      const uint8_t* R = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
+      for (int32_t X = 0; X < Shot->Width(); ++X, A += 4, R += 4) {
+        int D = 0;
+        for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - R[C]));
+        Over += D > 8;
+      }
+    }
+  // A few anti-aliased pixels may round differently; a wrong glyph or edge is dozens.
+  const bool Matches = SameSize && Over <= 6;
+  if (!Matches) Shot->SaveToPNG(ActualPath, 0);
+  EXPECT_TRUE(SameSize) << Shot->Width() << "x" << Shot->Height() << " against " << Reference.Width() << "x"
+                        << Reference.Height() << "; the picture is in " << ActualPath;
+  EXPECT_LE(Over, 6) << "pixels differ; the picture is in " << ActualPath;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, QuickMenuPicture, ::testing::Values(1.0f, 2.0f));
+
+TEST_F(QuickMenuWindows, RealClickRunsTheItemAndClosesTheMenu) {
+  BuildMenu();
+  Script.Then(300, [&] {
+    ASSERT_EQ(Menu->Windows().size(), 1u);
+    const POINT P = RowCentre(*Menu->Windows()[0], 1);  // "Undo"
+    EXPECT_TRUE(StartXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y) + " sleep 0.2 click 1"));
+  });
+  Watchdog(5000);
+  Menu->Popup(100, 60);
+  EXPECT_EQ(Rec.Clicked, "") << "the click runs after the loop, from the posted command";
+  PumpFor(200);
+  EXPECT_EQ(Rec.Clicked, "Undo;");
+  EXPECT_EQ(LiveMenuWindows(), 0);
+}
+
+TEST_F(QuickMenuWindows, RealKeysMoveTheSelectionAndEscapeCloses) {
+  BuildMenu();
+  int32_t SelectedAfterKeys = -1;
+  Script.Then(300, [&] { EXPECT_TRUE(StartXdoTool("key --delay 60 Down Down Down")); });
+  Script.Then(900, [&] {
+    ASSERT_EQ(Menu->Windows().size(), 1u);
+    SelectedAfterKeys = Menu->Windows()[0]->Selected;
+    EXPECT_TRUE(StartXdoTool("key Escape"));
+  });
+  Watchdog(5000);
+  Menu->Popup(100, 60);
+  // Down from no selection: "&Reset", "Undo", then past the line and the title to the check item.
+  EXPECT_EQ(SelectedAfterKeys, 4);
+  PumpFor(100);
+  EXPECT_EQ(Rec.Clicked, "");
+  EXPECT_EQ(LiveMenuWindows(), 0);
+}
+
+TEST_F(QuickMenuWindows, RealWheelMovesTheSelectionUnderThePointer) {
+  BuildMenu();
+  int32_t Hovered = -1, AfterWheel = -1;
+  Script.Then(300, [&] {
+    const POINT P = RowCentre(*Menu->Windows()[0], 0);  // "&Reset"
+    EXPECT_TRUE(StartXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y)));
+  });
+  Script.Then(600, [&] {
+    Hovered = Menu->Windows()[0]->Selected;
+    EXPECT_TRUE(StartXdoTool("click 5"));  // one notch toward the user
+  });
+  Script.Then(600, [&] {
+    AfterWheel = Menu->Windows()[0]->Selected;
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(3000);
+  Menu->Popup(100, 60);
+  EXPECT_EQ(Hovered, 0);
+  EXPECT_EQ(AfterWheel, 1);
+  EXPECT_EQ(Rec.Clicked, "");
+}
+
+TEST_F(QuickMenuWindows, SubmenuAtTheRightEdgeOpensOnTheLeft) {
+  BuildMenu();
+  const int32_t ScreenRight = GetSystemMetrics(SM_CXSCREEN);
+  vcl::TRect Parent, ParentRow, Sub;
+  Script.Then(300, [&] {
+    Menu->KeyDown(vkEnd, false);   // "Disabled" is not selectable: "More" is the last
+    Menu->KeyDown(vkRight, false);
+  });
+  Script.Then(300, [&] {
+    ASSERT_EQ(Menu->Windows().size(), 2u);
+    TQuickMenuWindow& Root = *Menu->Windows()[0];
+    Parent = Root.Bounds;
+    ParentRow = vcl::OffsetRect(Root.Infos[7].Rect, Root.Bounds.Left, Root.Bounds.Top);
+    Sub = Menu->Windows()[1]->Bounds;
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(3000);
+  Menu->Popup(ScreenRight - 20, 60);
+  EXPECT_LE(Parent.Right, ScreenRight - 1) << "the root stays inside the work area";
+  EXPECT_LE(Sub.Right, ParentRow.Left) << "the submenu sits left of its parent row";
+  EXPECT_GT(Sub.Width(), 0);
+  EXPECT_GE(Sub.Top, Parent.Top);
+}
+
+TEST_F(QuickMenuWindows, OwnerFreedWhileOpenLeavesNoWindow) {
+  BuildMenu();
+  int32_t OpenWindows = 0;
+  Script.Then(300, [&] {
+    Menu->KeyDown(vkEnd, false);
+    Menu->KeyDown(vkRight, false);  // a submenu is open as well
+  });
+  Script.Then(300, [&] {
+    OpenWindows = LiveMenuWindows();
+    delete Owner;  // frees the menu inside its own loop
+    Owner = nullptr;
+  });
+  Watchdog(3000);
+  Menu->Popup(100, 60);
+  EXPECT_EQ(OpenWindows, 2);
+  EXPECT_EQ(LiveMenuWindows(), 0);
+  EXPECT_FALSE(IsMenuActive());
+}
+
+}  // namespace
