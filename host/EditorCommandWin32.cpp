@@ -67,9 +67,22 @@ class EditorSession final : public ScriptTarget {
   // ScriptTarget
   void Emit(const std::string& line) override {
     std::lock_guard<std::mutex> lock(outputLock_);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    FlushRepeats();
+    lastHostLine_.clear();
+    Write(line);
+  }
+
+  // A call of the plug-in. A run of identical calls (the idle heartbeat comes dozens of times a
+  // second) prints its first line at once and then one line with the count of the repeats.
+  void EmitHostCall(const std::string& line) {
+    std::lock_guard<std::mutex> lock(outputLock_);
+    if (line == lastHostLine_) {
+      ++repeats_;
+      return;
+    }
+    FlushRepeats();
+    lastHostLine_ = line;
+    Write(line);
   }
   bool OnEditorThread(const std::function<void()>& work) override { return window_ && window_->RunOnWindowThread(work); }
   uintptr_t EditorWindow() override { return editor_ ? editor_ : (window_ ? window_->EditorArea() : 0); }
@@ -130,7 +143,7 @@ class EditorSession final : public ScriptTarget {
       host_.emplace();
       host_->SetRecording(false);
       host_->SetListener([this](const HostCall& call) {
-        Emit(CallLine(call));
+        EmitHostCall(CallLine(call));
         if (call.Kind == HostCallKind::Hint && window_) window_->SetStatus(call.Text);
       });
       plug_ = PlugInstance::Create(library_.Entry(), *host_, kHostTag);
@@ -210,6 +223,8 @@ class EditorSession final : public ScriptTarget {
     plug_.reset();
     window_.reset();
     PumpMessages();
+    std::lock_guard<std::mutex> lock(outputLock_);
+    FlushRepeats();
   }
 
   static void PumpFor(DWORD ms) {
@@ -220,7 +235,20 @@ class EditorSession final : public ScriptTarget {
     }
   }
 
+  static void Write(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  void FlushRepeats() {
+    if (repeats_) Write(lastHostLine_ + " (x" + std::to_string(repeats_) + " more)");
+    repeats_ = 0;
+  }
+
   const HostOptions& options_;
+  std::mutex outputLock_;  // first: the plug-in's calls may print until the instance is gone
+  std::string lastHostLine_;
+  size_t repeats_ = 0;
   PlugLibrary library_;
   std::optional<HostObject> host_;
   std::unique_ptr<PlugInstance> plug_;
@@ -228,7 +256,6 @@ class EditorSession final : public ScriptTarget {
   std::unique_ptr<RenderThread> render_;
   uintptr_t editor_ = 0;
   bool shown_ = false;
-  std::mutex outputLock_;
 };
 
 }  // namespace
