@@ -42,7 +42,7 @@ struct TLibraryUnit {
 //   5. the fonts: the font-cache module, the font folders and the presets
 //   6. the display metrics objects and the shared interface settings
 //   7. the cursor font: its glyphs replace the cursors the metrics unit set up
-//   8. the toolkit timers and the touch engine
+//   8. the toolkit timers, the touch engine and the popup menus' own windows
 //   9. the controls' animation interval (read by the interface settings); releases the shared
 //      animation timer at the end
 //  10. VP_NativePlug: the adapter's helper and the idle event

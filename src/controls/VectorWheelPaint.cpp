@@ -27,28 +27,25 @@ struct TStop {
   uint32_t Color;  // $AABBGGRR
 };
 
-// Fills a paint's 256-entry ramp by linear interpolation between the stops.
+// Fills a paint's 256-entry ramp by linear interpolation between the stops (ascending). Entry I
+// lies at T = I / 255 between the first stop at or after T and the last one at or before it.
 void FillRamp(IRenderer& R, int32_t Paint, std::initializer_list<TStop> Stops) {
   int16_t* Ramp = R.GradientRamp(Paint);
-  if (!Ramp) return;
+  if (!Ramp || Stops.size() == 0) return;
   const TStop* First = Stops.begin();
-  for (int I = 0; I < dovrender::kRampEntries; ++I) {
+  const TStop* Last = Stops.end() - 1;
+  const TStop* B = First;
+  for (int I = 0; I < dovrender::kRampEntries; ++I, Ramp += 4) {
     const double T = I / 255.0;
-    const TStop* A = First;
-    const TStop* B = First;
-    for (const TStop* S = Stops.begin(); S != Stops.end(); ++S) {
-      if (S->At <= T) A = S;
-      if (S->At >= T) {
-        B = S;
-        break;
-      }
-      B = S;
-    }
+    while (B != Last && B->At < T) ++B;
+    const TStop* A = B;
+    while (A != First && A->At > T) --A;
     const double Span = B->At - A->At;
     const double F = Span > 0 ? (T - A->At) / Span : 0;
     for (int C = 0; C < 4; ++C) {
-      const double V = Byte(A->Color, C * 8) + (Byte(B->Color, C * 8) - Byte(A->Color, C * 8)) * F;
-      Ramp[I * 4 + C] = static_cast<int16_t>(std::lround(V * 128));
+      const int32_t From = Byte(A->Color, C * 8);
+      const double V = From + (Byte(B->Color, C * 8) - From) * F;
+      Ramp[C] = static_cast<int16_t>(V * 128 + 0.5);  // V >= 0: rounds half up
     }
   }
 }
@@ -180,8 +177,9 @@ class TKnobPainter {
     R_->SetFillColor(Color);
     R_->DrawPath(dovrender::kDrawFill);
   }
-  // A soft black shadow from radius D outward by Size times D.
-  void Shadow(double D, double Size, uint32_t Alpha) {
+  // A soft black shadow from radius D outward by Size times D. Nothing is filled within Covered,
+  // which a later opaque layer paints over anyway.
+  void Shadow(double D, double Size, uint32_t Alpha, double Covered) {
     const double Outer = D * (1 + Size);
     if (Outer <= D) return;
     Grow(Outer);
@@ -189,7 +187,8 @@ class TKnobPainter {
              {{0, WithAlpha(0, Alpha)}, {D / Outer, WithAlpha(0, Alpha)}, {1, WithAlpha(0, 0)}});
     R_->ResetPath();
     R_->AddEllipse(CX, CY + 0.05 * D, Outer, Outer, dovrender::kEllipseClockwise);
-    if (D > 4) R_->AddEllipse(CX, CY, D * 0.85, D * 0.85, dovrender::kEllipseCounterClockwise);
+    const double Hole = std::max(D > 4 ? D * 0.85 : 0.0, Covered);
+    if (Hole > 0) R_->AddEllipse(CX, CY, Hole, Hole, dovrender::kEllipseCounterClockwise);
     R_->SetRadialGradient(CX, CY + 0.05 * D, Outer, 0, 0, 1, dovrender::kFillPaint);
     R_->DrawPath(dovrender::kDrawFill);
   }
@@ -413,8 +412,12 @@ class TKnobPainter {
 
   void Rim() {
     if (S_.GearStyle == VWG_None) return;
-    Shadow(Rg, S_.GearShadowSize * (St_.Pressed ? 0.8 : 1.0), 0x50);
+    Shadow(Rg, S_.GearShadowSize * (St_.Pressed ? 0.8 : 1.0), 0x50, std::max(Hidden, FaceCover()));
+    // The middle that the face paints over opaquely is left out of the rim's fill; the outline
+    // follows the outer edge alone.
+    const double Hole = FaceCover();
     RimPath();
+    if (Hole > 0) R_->AddEllipse(CX, CY, Hole, Hole, dovrender::kEllipseCounterClockwise);
     TextureRamp(Opaque(S_.GearColor));
     R_->SetLinearGradient(CX - 0.7 * Rg, CY - 0.7 * Rg, CX + 0.7 * Rg, CY + 0.7 * Rg, dovrender::kFillPaint);
     if (S_.GearTexture == VWGT_Plain) {
@@ -422,9 +425,22 @@ class TKnobPainter {
       R_->DrawPath(dovrender::kDrawFill);
       return;
     }
+    R_->DrawPath(dovrender::kDrawFill);
+    if (Hole > 0) RimPath();
     R_->SetLineColor(Opaque(S_.GearOutColor));
     R_->SetStrokeBand(0, LW);
-    R_->DrawPath(dovrender::kDrawFillThenStroke);
+    R_->DrawPath(dovrender::kDrawStroke);
+  }
+
+  // The radius within which the face paints every pixel opaquely, less what its own edge, the
+  // ring around it and a stroked outline can reach (0 for faces that let the layers below show).
+  double FaceCover() const {
+    switch (S_.CapStyle) {
+      case VWC_None:
+      case VWC_Nothing:
+      case VWC_GearGlass: return 0;
+      default: return std::max(0.0, CapR - Thin - 2 * LW - 1);
+    }
   }
 
   void FaceLayer() {
@@ -433,7 +449,7 @@ class TKnobPainter {
     Ring(std::max(CapR - Thin, 0.0), CapR + Thin, Opaque(S_.GearOutColor));
     const bool GearLike = Cap == VWC_GearBumpIn || Cap == VWC_GearBumpOut || Cap == VWC_GearGlow ||
                           Cap == VWC_GearGlass;
-    if (S_.CapShadowSize > 0 && !GearLike) Shadow(CapR, S_.CapShadowSize, 0x48);
+    if (S_.CapShadowSize > 0 && !GearLike) Shadow(CapR, S_.CapShadowSize, 0x48, FaceCover());
     if (Cap == VWC_None) return;
     const uint32_t C = Face;
     const double D = CapR;

@@ -427,6 +427,13 @@ void TQuickPopupMenuWindow::Animate(int32_t N) {
 
 // ---- painting ------------------------------------------------------------------------------------
 
+int32_t TQuickPopupMenuWindow::ColumnLeft(int32_t Column) const {
+  int32_t Left = Props.BorderWidth + Props.ShadowMargins.Left;
+  for (int32_t C = 0; C < Column && C < static_cast<int32_t>(Columns_.size()); ++C)
+    Left += Columns_[C].Width + Columns_[C].Gap;
+  return Left;
+}
+
 void TQuickPopupMenuWindow::Paint(TDIB& Target, const TRect& Clip) {
   const TQuickMenuProp& P = Props;
   const int32_t W = ClientWidth(), H = ClientHeight();
@@ -450,7 +457,7 @@ void TQuickPopupMenuWindow::Paint(TDIB& Target, const TRect& Clip) {
       if (Row.Left >= W) break;  // columns beyond the visible width are not painted
       if (Column >= 0) {
         // The gap between two columns in the border colour.
-        const int32_t GapLeft = ItemClientRect(Columns_[Column].FirstItem).Left + Columns_[Column].Width + SM.Right;
+        const int32_t GapLeft = ColumnLeft(Column) - ScrollOffset_ + Columns_[Column].Width + SM.Right;
         Target.FillRect(TRect{GapLeft, Inner.Top, Row.Left - SM.Left, Inner.Bottom}, Argb(P.BorderColor), 256);
       }
       Column = Info.Column;
@@ -518,7 +525,8 @@ void TQuickPopupMenuWindow::PaintItem(TDIB& Target, int32_t Index, const TRect& 
     TRect R{CaptionLeft, Row.Top, CaptionRight - P.TextPad, Row.Bottom};
     DrawText(&Target, &P.ShortcutFont, Short, 188, Argb(TextColor), FC_TF_RIGHT | FC_TF_VCENTER, R);
   }
-  if (CheckGutterShown_) PaintGutterMark(Target, *Child, Row, static_cast<float>(std::sqrt(OpeningFlash_) * 1.5 * P.EffScale));
+  if (CheckGutterShown_)
+    PaintGutterMark(Target, Index, *Child, Row, static_cast<float>(std::sqrt(OpeningFlash_) * 1.5 * P.EffScale));
   if (ArrowGutterShown_ && Child->Count() > 0) {
     const int32_t Pull = RoundEven(std::abs(Info.ClickGlow * 6 - 3) * P.EffScale);
     TRect R{CaptionRight + Pull, Row.Top, Row.Right, Row.Bottom};
@@ -527,13 +535,13 @@ void TQuickPopupMenuWindow::PaintItem(TDIB& Target, int32_t Index, const TRect& 
   }
 }
 
-void TQuickPopupMenuWindow::PaintGutterMark(TDIB& Target, const TMenuItem& Child, const TRect& Row, float Shift) {
+void TQuickPopupMenuWindow::PaintGutterMark(TDIB& Target, int32_t Index, const TMenuItem& Child, const TRect& Row,
+                                            float Shift) {
   const TGutterMark Mark = GutterMarkFor(Child);
   if (!Mark.Glyph) return;
   TQuickMenuProp& P = Props;
   uint32_t Color = Child.Enabled ? P.TextColor : P.DisabledTextColor;
-  if (Infos[Child.Parent()->IndexOf(&Child)].Selectable && Child.Parent()->IndexOf(&Child) == Selected)
-    Color = P.HighlightTextColor;
+  if (Index == Selected && Infos[Index].Selectable) Color = P.HighlightTextColor;
   const int32_t Dx = RoundEven(Shift);
   TRect R{Row.Left - Dx, Row.Top, Row.Left + P.CheckGutter - Dx, Row.Bottom};
   TQuickFont& Font = Mark.Small ? P.SmallGlyphFont : P.GlyphFont;

@@ -138,7 +138,8 @@ class TQuickPopupMenuWindow : public TQuickMenuWindow {
 
  private:
   void PaintItem(TDIB& Target, int32_t Index, const vcl::TRect& Row);
-  void PaintGutterMark(TDIB& Target, const vcl::TMenuItem& Child, const vcl::TRect& Row, float Shift);
+  void PaintGutterMark(TDIB& Target, int32_t Index, const vcl::TMenuItem& Child, const vcl::TRect& Row, float Shift);
+  int32_t ColumnLeft(int32_t Column) const;  // before scrolling
   int32_t CheckGutterWidth() const;
   int32_t ArrowGutterWidth() const;
   void AddGlow(int32_t Index);

@@ -7,6 +7,7 @@
 
 #include <list>
 
+#include "Application.h"
 #include "DIBmp.h"
 #include "QuickAnim.h"
 #include "QuickDispMetrics.h"
@@ -46,12 +47,16 @@ template <typename TPainter>
 void PaintFromBitmap(HWND Window, int32_t Width, int32_t Height, TPainter&& Painter) {
   PAINTSTRUCT Ps;
   HDC DC = BeginPaint(Window, &Ps);
-  if (Width > 0 && Height > 0) {
-    TDIB Bitmap(Width, Height, 32, false);
-    const TRect Clip{Ps.rcPaint.left, Ps.rcPaint.top, Ps.rcPaint.right, Ps.rcPaint.bottom};
-    Painter(Bitmap, Clip);
-    Bitmap.SetOpaque(Clip);
-    Bitmap.DrawToDC(DC, Clip.Left, Clip.Top, Clip);
+  try {
+    if (Width > 0 && Height > 0) {
+      TDIB Bitmap(Width, Height, 32, false);
+      const TRect Clip{Ps.rcPaint.left, Ps.rcPaint.top, Ps.rcPaint.right, Ps.rcPaint.bottom};
+      Painter(Bitmap, Clip);
+      Bitmap.SetOpaque(Clip);
+      Bitmap.DrawToDC(DC, Clip.Left, Clip.Top, Clip);
+    }
+  } catch (...) {
+    // A bitmap that cannot be made paints nothing; no error crosses the window procedure.
   }
   EndPaint(Window, &Ps);
 }
@@ -144,6 +149,7 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
     UpdateWindow(Window_);
   }
   void CloseHandle() override {
+    if (Level == 0 && Selected >= 0) vcl::Application.SetHint(std::string());  // no hint outlives the menu
     if (!Window_) return;
     HWND Window = Window_;
     Window_ = ScrollBar_ = nullptr;
@@ -172,6 +178,13 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
     if (!Fade->Start()) return;  // no timer: the fade frees the window at once
     InvalidateRect(Window, nullptr, FALSE);
     TMenuClickFade::Running().push_back(std::move(Fade));
+  }
+
+  // The selected item's long hint becomes the application's hint (a host shows it).
+  void SelectionChanged(int32_t Old, int32_t New) override {
+    TQuickPopupMenuWindow::SelectionChanged(Old, New);
+    const vcl::TMenuItem* Child = ItemOf(New);
+    vcl::Application.SetHint(Child ? vcl::GetLongHint(Child->Hint) : std::string());
   }
 
   LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -218,6 +231,12 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
           const int32_t Room = std::max(S.Track() - Knob, 1);
           SetScrollPosition(static_cast<int32_t>(static_cast<int64_t>(X - DragFrom_ - S.ArrowWidth) * S.Max / Room));
         }
+        return 0;
+      case WM_MOUSEWHEEL:  // a notch away from the user scrolls left
+        SetScrollPosition(S.Position - GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA * S.LineSize);
+        return 0;
+      case WM_MOUSEHWHEEL:
+        SetScrollPosition(S.Position + GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA * S.LineSize);
         return 0;
       case WM_LBUTTONUP:
       case WM_CAPTURECHANGED:

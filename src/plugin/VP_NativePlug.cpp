@@ -372,7 +372,8 @@ void TPlugHelper::TrackHint() {
   if (!GetCursorPos(&Cursor)) return;
   vcl::TWinControl* Window = vcl::FindControl(WindowFromPoint(Cursor));
   if (!Window) return;
-  vcl::TControl* Under = Window->ControlAtPos(Window->ScreenToClient(vcl::TPoint{Cursor.x, Cursor.y}), true, true, true);
+  const vcl::TPoint Local = Window->ScreenToClient(vcl::TPoint{Cursor.x, Cursor.y});
+  vcl::TControl* Under = Window->ControlAtPos(Local, true, true, true);
   Application.HintMouseMessage(Under ? Under : Window);
   const vcl::TControl* HintControl = Application.HintControl();
   Application.SetHint(HintControl ? HintControl->Hint : std::string());

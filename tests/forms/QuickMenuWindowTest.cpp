@@ -1,7 +1,8 @@
 // The menu window's portable geometry with fixed text widths (6 pixels a character) and the
 // metrics of scale 1: row heights and widths, gutters, columns that overflow the work area,
-// placement clamped inside the work area, the horizontal scroll range and the hit test under
-// scrolling, plus the fade curve of the click confirmation.
+// placement clamped inside the work area, the opening direction, a submenu flipped beside its
+// row, the horizontal scroll range and the hit test under scrolling, alpha fades and glows, plus
+// the fade curve of the click confirmation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "DIBmp.h"
 #include "QuickDispMetrics.h"
+#include "QuickFontModule.h"
 #include "QuickMenuWindow.h"
 
 namespace {
@@ -21,20 +24,29 @@ class TFixedWidths final : public TMenuTextMetrics {
   int32_t TextWidth(TQuickFont&, const std::u16string& Text) override { return 6 * static_cast<int32_t>(Text.size()); }
 };
 
+struct TClosedWindow {
+  int32_t Level;
+  TRect Bounds;
+};
+std::vector<TClosedWindow> ClosedWindows;
+
 class TFakeWindow final : public TQuickPopupMenuWindow {
  public:
-  TFakeWindow(TQuickPopupMenu* Menu, vcl::TMenuItem* Item, TRect Work)
-      : TQuickPopupMenuWindow(Menu, Item, 0), Work_(Work) {
+  TFakeWindow(TQuickPopupMenu* Menu, vcl::TMenuItem* Item, TRect Work, int32_t Level = 0)
+      : TQuickPopupMenuWindow(Menu, Item, Level), Work_(Work) {
     Props.BuildMetrics(1, false);
+    UseFixedMetrics();
+    SetTextMetrics(&Widths_);
+  }
+  void UseFixedMetrics() {
     Props.ShadowMargins = TRect{0, 0, 0, 0};
     Props.ItemHeight = 19;  // what the font gives at scale 1; fixed so the table needs no fonts
     Props.TitleHeight = 15;
-    SetTextMetrics(&Widths_);
   }
   void CreateHandle() override {}
   void* Handle() const override { return nullptr; }
   void ShowNoActivate() override {}
-  void CloseHandle() override {}
+  void CloseHandle() override { ClosedWindows.push_back({Level, Bounds}); }
   // As if registered with the shared animation timer (the tests call Animate themselves).
   void MarkAnimated() { AnimRegistered_ = true; }
   int32_t Placements = 0;
@@ -259,6 +271,102 @@ TEST_F(MenuWindowLayout, GlowsAndTheOpeningFlashSettle) {
   EXPECT_FALSE(W->Glowing(1));
   SetAnimationLevel(2);
 }
+
+TEST_F(MenuWindowLayout, ColumnGapsArePaintedInTheBorderColour) {
+  SetFontCacheMissingNotice([](const char*, const char*) {});  // rows without text are enough here
+  AddNumbered(10);
+  Menu.Items()->Items(0)->Visible = false;  // the first column starts with a hidden item
+  auto W = LayOut(TRect{0, 0, 400, 120}, 1, 1);
+  ASSERT_EQ(W->Columns().size(), 3u);
+  TDIB Bitmap(W->ClientWidth(), W->ClientHeight(), 32, true);
+  W->Paint(Bitmap, TRect{0, 0, W->ClientWidth(), W->ClientHeight()});
+  auto ColourAt = [&](int32_t X, int32_t Y) {
+    const uint8_t* P = Bitmap.GetBits() + static_cast<intptr_t>(Y) * Bitmap.WidthBytes() + X * 4;
+    return static_cast<uint32_t>(P[2] | (P[1] << 8) | (P[0] << 16));  // as $00BBGGRR
+  };
+  // Columns of 69 pixels from x = 2 with a 1-pixel gap: the gap is at x = 71.
+  EXPECT_EQ(ColourAt(70, 30), W->Props.BackColor);
+  EXPECT_EQ(ColourAt(71, 30), W->Props.BorderColor);
+  EXPECT_EQ(ColourAt(72, 30), W->Props.BackColor);
+  EXPECT_EQ(ColourAt(1, 30), W->Props.BorderColor);  // the frame
+}
+
+#ifndef _WIN32
+// Whole popups through the menu: off Windows a popup closes as soon as its windows are open (on
+// Windows the real loop would wait for input; the window tests cover it there).
+TRect FakeWorkArea{0, 0, 400, 300};
+TQuickMenuWindow* MakeFakeWindow(TQuickPopupMenu* Menu, vcl::TMenuItem* Item, int32_t Level) {
+  return new TFakeWindow(Menu, Item, FakeWorkArea, Level);
+}
+
+class MenuWindowPopup : public MenuWindowLayout {
+ protected:
+  void SetUp() override {
+    Previous = SetMenuWindowFactory(&MakeFakeWindow);
+    ClosedWindows.clear();
+    Menu.OnOpenWindow = TOnOpenWindow::Bind<&MenuWindowPopup::Opened>(this);
+  }
+  void TearDown() override { SetMenuWindowFactory(Previous); }
+  void Opened(vcl::TObject*, TQuickMenuWindow* Window) { static_cast<TFakeWindow*>(Window)->UseFixedMetrics(); }
+  TRect BoundsOfLevel(int32_t Level) const {
+    for (const TClosedWindow& W : ClosedWindows)
+      if (W.Level == Level) return W.Bounds;
+    return TRect{};
+  }
+  TQuickMenuWindowFactory Previous = nullptr;
+};
+
+TEST_F(MenuWindowPopup, OpeningDirectionMovesTheRootWindow) {
+  Fill({{"&Open"}, {"Save", vcl::scCtrl | 'S'}, {"-"}, {"-Recent files"}});  // 119 x 64
+  struct TCase {
+    const char* Name;
+    uint8_t Direction;
+    int32_t Left, Top;
+  };
+  const TCase Cases[] = {{"at the point", 0, 200, 100}, {"left of the point", 3, 200 - 119, 100},
+                         {"above the point", 4, 200, 100 - 64}};
+  for (const TCase& C : Cases) {
+    ClosedWindows.clear();
+    Menu.OpeningDirection = C.Direction;
+    Menu.Popup(200, 100);
+    ASSERT_EQ(ClosedWindows.size(), 1u) << C.Name;
+    EXPECT_EQ(BoundsOfLevel(0).Left, C.Left) << C.Name;
+    EXPECT_EQ(BoundsOfLevel(0).Top, C.Top) << C.Name;
+  }
+}
+
+TEST_F(MenuWindowPopup, SubmenuFlipsToTheLeftAtTheWorkAreaEdge) {
+  // The default item's submenu opens at once, beside its row: at the right edge it would cover
+  // the row, so it goes to the row's left.
+  Fill({{"&Open"}, {"Save", vcl::scCtrl | 'S'}, {"More"}});
+  vcl::TMenuItem* More = Menu.Items()->Items(2);
+  More->Default = true;
+  for (const char* Caption : {"Inner A", "Inner B"}) {
+    auto* Child = new TQuickMenuItem(&Menu);
+    Child->Caption = Caption;
+    More->Add(Child);
+  }
+  struct TCase {
+    const char* Name;
+    int32_t X;
+    TRect Root, Sub;
+  };
+  // Root 119 x 61; the "More" row spans root x 2..117, y 40..59; the submenu is 79 x 42 and
+  // opens at the row's right edge, 2 pixels above the row.
+  const TCase Cases[] = {
+      {"room on the right", 20, TRect{20, 10, 139, 71}, TRect{137, 48, 216, 90}},
+      {"flipped at the right edge", 390, TRect{280, 10, 399, 71}, TRect{282 - 79, 48, 282, 90}},
+  };
+  for (const TCase& C : Cases) {
+    ClosedWindows.clear();
+    Menu.Popup(C.X, 10);
+    ASSERT_EQ(ClosedWindows.size(), 2u) << C.Name;
+    EXPECT_EQ(BoundsOfLevel(0), C.Root) << C.Name;
+    EXPECT_EQ(BoundsOfLevel(1), C.Sub) << C.Name;
+  }
+}
+
+#endif
 
 TEST(MenuWindowArithmetic, KnobWidthAndClickFadeCurve) {
   EXPECT_EQ(TMenuScrollBar::KnobWidth(100), 27);

@@ -2,8 +2,9 @@
 // at scales 1 and 2 against reviewed references (the rendered picture is written to the build
 // tree on a mismatch), a real pointer click (xdotool) that runs the item's click after the loop,
 // real keys that move the selection and Escape that closes the menu, a wheel notch that moves the
-// selection, a submenu at the right edge of the screen that opens on the left of its parent, and
-// a menu freed with its owner while open that leaves no window behind.
+// selection, the scroll bar of a menu wider than its window under real clicks and the wheel, a
+// submenu at the right edge of the screen that opens on the left of its parent, and a menu freed
+// with its owner while open that leaves no window behind.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "Application.h"
 #include "DIBmp.h"
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
@@ -273,17 +276,24 @@ TEST_F(QuickMenuWindows, RealClickRunsTheItemAndClosesTheMenu) {
 
 TEST_F(QuickMenuWindows, RealKeysMoveTheSelectionAndEscapeCloses) {
   BuildMenu();
+  Menu->Items()->Items(4)->Hint = "Link|Links the parameter to a controller";
+  vcl::Application.IdleHintTracking = false;  // as in the plug-in, which routes hints itself
   int32_t SelectedAfterKeys = -1;
+  std::string Hint;
   Script.Then(300, [&] { EXPECT_TRUE(StartXdoTool("key --delay 60 Down Down Down")); });
   Script.Then(900, [&] {
     ASSERT_EQ(Menu->Windows().size(), 1u);
     SelectedAfterKeys = Menu->Windows()[0]->Selected;
+    Hint = vcl::Application.Hint();
     EXPECT_TRUE(StartXdoTool("key Escape"));
   });
   Watchdog(5000);
   Menu->Popup(100, 60);
   // Down from no selection: "&Reset", "Undo", then past the line and the title to the check item.
   EXPECT_EQ(SelectedAfterKeys, 4);
+  EXPECT_EQ(Hint, "Links the parameter to a controller") << "the selected item's long hint";
+  EXPECT_EQ(vcl::Application.Hint(), "") << "closing the menu clears it";
+  vcl::Application.IdleHintTracking = true;
   PumpFor(100);
   EXPECT_EQ(Rec.Clicked, "");
   EXPECT_EQ(LiveMenuWindows(), 0);
@@ -309,6 +319,41 @@ TEST_F(QuickMenuWindows, RealWheelMovesTheSelectionUnderThePointer) {
   EXPECT_EQ(Hovered, 0);
   EXPECT_EQ(AfterWheel, 1);
   EXPECT_EQ(Rec.Clicked, "");
+}
+
+TEST_F(QuickMenuWindows, ScrollBarTakesRealClicksAndTheWheel) {
+  // One column wide with a second column of rows beyond it: the scroll bar shows.
+  Menu->SetOptions(Menu->Options() | poSingleColumn);
+  std::vector<std::string> Names;
+  for (int32_t I = 0; I < 200; ++I) Names.push_back("Entry " + std::to_string(I));
+  for (const std::string& N : Names) Add(Menu->Items(), N.c_str());
+  int32_t Max = -1, AfterArrow = -1, AfterWheel = -1, Columns = 0;
+  Script.Then(300, [&] {
+    auto* W = dynamic_cast<TQuickPopupMenuWindow*>(Menu->Windows()[0]);
+    ASSERT_NE(W, nullptr);
+    ASSERT_TRUE(W->ScrollBar().Visible);
+    Columns = static_cast<int32_t>(W->Columns().size());
+    Max = W->ScrollBar().Max;
+    const vcl::TRect Bar = vcl::OffsetRect(W->ScrollBar().Bounds, W->Bounds.Left, W->Bounds.Top);
+    const int32_t X = Bar.Right - W->ScrollBar().ArrowWidth / 2, Y = (Bar.Top + Bar.Bottom) / 2;
+    EXPECT_TRUE(StartXdoTool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click 1"));
+  });
+  Script.Then(900, [&] {
+    auto* W = dynamic_cast<TQuickPopupMenuWindow*>(Menu->Windows()[0]);
+    AfterArrow = W->ScrollOffset();
+    EXPECT_TRUE(StartXdoTool("click 4"));  // a notch away from the user scrolls back
+  });
+  Script.Then(600, [&] {
+    AfterWheel = dynamic_cast<TQuickPopupMenuWindow*>(Menu->Windows()[0])->ScrollOffset();
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(3000);
+  Menu->Popup(100, 20);
+  EXPECT_GE(Columns, 2);
+  EXPECT_GT(Max, 0);
+  EXPECT_EQ(AfterArrow, std::min(Max, 50)) << "the right arrow moves one line";
+  EXPECT_EQ(AfterWheel, 0);
+  EXPECT_EQ(Rec.Clicked, "") << "a click on the scroll bar runs no item";
 }
 
 TEST_F(QuickMenuWindows, SubmenuAtTheRightEdgeOpensOnTheLeft) {

@@ -19,6 +19,7 @@
 
 #include "Application.h"
 #include "LibraryUnits.h"
+#include "ProcessResourcesWin32.h"
 #include "QuickAnim.h"
 #include "QuickFontModule.h"
 #include "QuickPopup.h"
@@ -77,6 +78,10 @@ FcAnimTimer* FC_API AcquireRecorder() { return &Recorder->Object; }
 
 // ---- host windows -----------------------------------------------------------------------------------
 
+// Host windows sit in a corner of the screen that other tests running at the same time leave
+// alone, so that the cursor over an editor is over that editor.
+constexpr int kHostAreaX = 880, kHostAreaY = 680;
+
 class THostWindow {
  public:
   THostWindow(int X, int Y) {
@@ -89,8 +94,9 @@ class THostWindow {
       return RegisterClassW(&Class) != 0;
     }();
     EXPECT_TRUE(Registered);
-    Handle = CreateWindowExW(WS_EX_TOPMOST, L"EditorServicesHost", L"host", WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, X,
-                             Y, 300, 220, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    Handle = CreateWindowExW(WS_EX_TOPMOST, L"EditorServicesHost", L"host", WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE,
+                             kHostAreaX + X, kHostAreaY + Y, 300, 220, nullptr, nullptr, GetModuleHandleW(nullptr),
+                             nullptr);
     Pump();
   }
   ~THostWindow() { DestroyWindow(Handle); }
@@ -115,9 +121,10 @@ class TPatternFace : public TQuickGraphicControl {
   void PaintFace(TDIB& DIB, bool OverlayPass) override {
     if (OverlayPass) return;
     for (int32_t Y = 0; Y < Height(); ++Y)
-      for (int32_t X = 0; X < Width(); ++X)
-        DIB.FillRect(TRect{X, Y, X + 1, Y + 1}, 0xFF000000u | (uint32_t(X & 255) << 16) | (uint32_t(Y & 255) << 8) | 0x5A,
-                     256);
+      for (int32_t X = 0; X < Width(); ++X) {
+        const uint32_t Color = 0xFF000000u | (uint32_t(X & 255) << 16) | (uint32_t(Y & 255) << 8) | 0x5A;
+        DIB.FillRect(TRect{X, Y, X + 1, Y + 1}, Color, 256);
+      }
   }
 };
 
@@ -282,6 +289,26 @@ TEST_F(EditorServicesTest, DestroyingWhileShownLeavesNothingBehind) {
   Destroy(B);  // the last shown editor: the tracker goes too
   EXPECT_TRUE(Timer.Registered.empty());
   EXPECT_EQ(GetWindow(HostWindow.Handle, GW_CHILD), nullptr);
+}
+
+TEST_F(EditorServicesTest, ShowHideDestroyCyclesLeakNothing) {
+  THostWindow First(20, 20), Second(360, 20);
+  const auto Cycle = [&] {
+    TRecordingHost Host;
+    TServicesPlug* Plug = Create(Host, 1);
+    Send(Plug, pmShowEditor, 0, First.Value());
+    Send(Plug, pmShowEditor, 0, 0);
+    Send(Plug, pmShowEditor, 0, Second.Value());  // destroyed while shown in another window
+    Destroy(Plug);
+  };
+  Cycle();  // what is made once on first use stays
+  Pump();
+  const vptest::TProcessResources Before = vptest::ProcessResources();
+  for (int I = 0; I < 200; ++I) Cycle();
+  Pump();
+  EXPECT_EQ(vptest::ProcessResources(), Before);
+  EXPECT_EQ(vptest::ChildWindowCount(First.Handle) + vptest::ChildWindowCount(Second.Handle), 0);
+  EXPECT_TRUE(Timer.Registered.empty());
 }
 
 // ---- hints ----------------------------------------------------------------------------------------
