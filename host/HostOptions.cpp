@@ -1,5 +1,8 @@
 #include "HostOptions.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "NumberText.h"
 
 namespace vphost {
@@ -16,6 +19,7 @@ constexpr CommandShape kCommands[] = {
     {"render", HostCommand::Render, 3},
     {"testsignal", HostCommand::TestSignal, 1},
     {"bench", HostCommand::Bench, 1},
+    {"editor", HostCommand::Editor, 1},
 };
 
 bool ParseParam(const std::string& text, ParamSetting& param, std::string& error) {
@@ -61,12 +65,36 @@ bool ParseFormat(const std::string& text, vpwav::SampleFormat& format, std::stri
 
 // Which options each command takes; anything else is refused rather than ignored.
 bool Allowed(HostCommand command, const std::string& option) {
-  if (command == HostCommand::Render) return true;
+  const bool editorOption = option == "--preview" || option == "--scale" || option == "--script" || option == "--refresh";
+  if (command == HostCommand::Render) return !editorOption;
   if (command == HostCommand::TestSignal) return option == "--rate";
+  if (command == HostCommand::Editor) return editorOption;
   return false;
 }
 
+bool ParseScaleOption(const std::string& text, int32_t& ppi, std::string& error) {
+  std::optional<int32_t> parsed = ParseGuiScale(text);
+  if (!parsed) {
+    error = "--scale needs 1 to 4 in quarter steps below 2 and half steps from 2 (1, 1.25, 1.5, 2, 2.5), not \"" +
+            text + "\"";
+    return false;
+  }
+  ppi = *parsed;
+  return true;
+}
+
 }  // namespace
+
+std::optional<int32_t> ParseGuiScale(const std::string& text) {
+  if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) return std::nullopt;
+  double scale = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), scale, std::chars_format::fixed);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+  if (!(scale >= 1.0 && scale <= 4.0)) return std::nullopt;
+  const double step = scale < 2.0 ? 4.0 : 2.0;
+  if (std::floor(scale * step) != scale * step) return std::nullopt;
+  return int32_t(scale * 96.0);
+}
 
 ParseOutcome ParseHostOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error) {
   options = HostOptions();
@@ -84,7 +112,8 @@ ParseOutcome ParseHostOptions(const std::vector<std::string>& args, HostOptions&
       files.push_back(arg);
       continue;
     }
-    static const char* const kWithValue[] = {"--param", "--block", "--rate", "--state-in", "--state-out", "--format"};
+    static const char* const kWithValue[] = {"--param",  "--block",  "--rate",   "--state-in", "--state-out",
+                                             "--format", "--preview", "--scale", "--script",   "--refresh"};
     static const char* const kFlags[] = {"--normalized", "--reset", "--trace", "--trace-summary"};
     bool takesValue = false, known = false;
     for (const char* name : kWithValue) takesValue = takesValue || arg == name;
@@ -122,6 +151,16 @@ ParseOutcome ParseHostOptions(const std::vector<std::string>& args, HostOptions&
       options.StateOut = value;
     } else if (arg == "--format") {
       ok = ParseFormat(value, options.OutputFormat, error);
+    } else if (arg == "--preview" || arg == "--script") {
+      if (value.empty()) {
+        error = "option " + arg + " needs a file name";
+        return ParseOutcome::Error;
+      }
+      (arg == "--preview" ? options.PreviewPath : options.ScriptPath) = value;
+    } else if (arg == "--scale") {
+      ok = ParseScaleOption(value, options.GuiPPI, error);
+    } else if (arg == "--refresh") {
+      ok = ParseRange(arg, value, 1, kMaxRefreshMs, options.RefreshMs, error);
     } else if (arg == "--normalized") {
       options.Normalized = true;
     } else if (arg == "--reset") {
@@ -144,6 +183,10 @@ ParseOutcome ParseHostOptions(const std::vector<std::string>& args, HostOptions&
       return ParseOutcome::Error;
     }
   }
+  if (!options.PreviewPath.empty() && !options.ScriptPath.empty()) {
+    error = "--preview and --script do not go together; a script takes previews with its preview command";
+    return ParseOutcome::Error;
+  }
   if (options.Command == HostCommand::TestSignal) {
     options.OutputPath = files[0];
   } else {
@@ -163,7 +206,8 @@ std::string HostUsage() {
          "            [--rate HZ] [--reset] [--state-in F] [--state-out F] [--format f32|16|24]\n"
          "            [--trace] [--trace-summary]\n"
          "  poisehost testsignal OUT.wav [--rate HZ]\n"
-         "  poisehost bench PLUGIN.dll\n";
+         "  poisehost bench PLUGIN.dll\n"
+         "  poisehost editor PLUGIN.dll [--preview OUT.png] [--scale S] [--script FILE] [--refresh MS]\n";
 }
 
 }  // namespace vphost

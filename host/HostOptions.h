@@ -6,6 +6,7 @@
 //             [--trace] [--trace-summary]
 //   poisehost testsignal OUT.wav [--rate HZ]
 //   poisehost bench PLUGIN.dll
+//   poisehost editor PLUGIN.dll [--preview OUT.png] [--scale S] [--script FILE] [--refresh MS]
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 namespace vphost {
 
-enum class HostCommand { Info, Render, TestSignal, Bench };
+enum class HostCommand { Info, Render, TestSignal, Bench, Editor };
 
 struct ParamSetting {
   int32_t Index;
@@ -39,9 +40,19 @@ struct HostOptions {
   std::string StateIn;
   std::string StateOut;
   vpwav::SampleFormat OutputFormat = vpwav::SampleFormat::Float32;
+  // editor
+  std::string PreviewPath;          // --preview: write the editor's preview and exit
+  std::string ScriptPath;           // --script
+  int32_t GuiPPI = 0;               // --scale S as pixels per inch (S * 96); 0: the user's setting
+  int32_t RefreshMs = 16;           // --refresh: the interval sent with pmRefreshInterval
 };
 
 constexpr int32_t kMaxBlockFrames = 1 << 20;
+constexpr int32_t kMaxRefreshMs = 1000;
+
+// A GUI scale as the toolkit runs it: 1 to 4, in quarter steps below 2 and half steps from 2
+// ("1.25", "2.5"); its pixels per inch, or nothing for any other text.
+std::optional<int32_t> ParseGuiScale(const std::string& text);
 
 enum class ParseOutcome {
   Ok,

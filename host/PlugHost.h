@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ class HostObject {
   const std::vector<HostCall>& Calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
   void SetRecording(bool on) { recording_ = on; }
+  // Called with every call of the plug-in as it arrives, on the calling thread.
+  void SetListener(std::function<void(const HostCall&)> listener) { listener_ = std::move(listener); }
 
  private:
   struct RawHost : TPlugHost {
@@ -77,6 +80,7 @@ class HostObject {
   std::vector<HostCall> calls_;
   bool recording_ = true;
   CallTrace* trace_ = nullptr;
+  std::function<void(const HostCall&)> listener_;
 };
 
 // A loaded plug-in library; frees it when destroyed.

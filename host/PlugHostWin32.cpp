@@ -134,6 +134,7 @@ void HostObject::SetParamMenu(int32_t param, std::vector<std::string> captions, 
 }
 
 void HostObject::Record(HostCall call) {
+  if (listener_) listener_(call);
   if (recording_) calls_.push_back(std::move(call));
 }
 

@@ -1,5 +1,5 @@
 // poisehost: loads a plug-in of the host protocol and drives it through its raw slots (info,
-// render, bench), or writes the stereo test signal. Bad input gives one line on stderr and exit
+// render, bench, editor), or writes the stereo test signal. Bad input gives one line on stderr and exit
 // code 2; a crash inside the plug-in gives one line and exit code 3. Outputs appear only complete.
 #include <windows.h>
 #include <shellapi.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CallTrace.h"
+#include "EditorCommand.h"
 #include "HostBench.h"
 #include "HostFiles.h"
 #include "HostOptions.h"
@@ -474,6 +475,12 @@ int Run() {
     case HostCommand::Render: return RunRender(options);
     case HostCommand::TestSignal: return RunTestSignal(options);
     case HostCommand::Bench: return RunBenchCommand(options);
+    case HostCommand::Editor: {
+      std::string editorError;
+      const int code = RunEditor(options, editorError);
+      if (!editorError.empty()) Fail(editorError);
+      return code;
+    }
   }
   return kExitBadInput;
 }

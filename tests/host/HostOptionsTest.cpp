@@ -63,11 +63,37 @@ TEST(HostOptions, OtherCommands) {
   EXPECT_EQ(o.Command, HostCommand::Bench);
 }
 
+TEST(HostOptions, EditorAndItsScales) {
+  HostOptions o;
+  std::string error;
+  ASSERT_EQ(Parse({"editor", "p.dll"}, o, error), ParseOutcome::Ok) << error;
+  EXPECT_EQ(o.Command, HostCommand::Editor);
+  EXPECT_EQ(o.GuiPPI, 0);
+  EXPECT_EQ(o.RefreshMs, 16);
+  ASSERT_EQ(Parse({"editor", "p.dll", "--preview", "o.png", "--scale", "1.5", "--refresh", "40"}, o, error),
+            ParseOutcome::Ok)
+      << error;
+  EXPECT_EQ(o.PreviewPath, "o.png");
+  EXPECT_EQ(o.GuiPPI, 144);
+  EXPECT_EQ(o.RefreshMs, 40);
+  ASSERT_EQ(Parse({"editor", "p.dll", "--script", "s.txt"}, o, error), ParseOutcome::Ok) << error;
+  EXPECT_EQ(o.ScriptPath, "s.txt");
+  const struct {
+    const char* Text;
+    int32_t PPI;  // 0: refused
+  } scales[] = {{"1", 96},   {"1.25", 120}, {"1.75", 168}, {"2", 192},  {"2.5", 240}, {"4", 384},  {"4.0", 384},
+                {"0.5", 0},  {"1.3", 0},    {"2.25", 0},   {"4.5", 0},  {"", 0},      {"+1", 0},   {"1e0", 0},
+                {"1,5", 0},  {"nan", 0},    {"inf", 0},    {" 1", 0}};
+  for (const auto& s : scales) {
+    std::optional<int32_t> ppi = vphost::ParseGuiScale(s.Text);
+    EXPECT_EQ(ppi.value_or(0), s.PPI) << s.Text;
+  }
+}
+
 TEST(HostOptions, NoOrUnknownCommandAsksForUsage) {
   HostOptions o;
   std::string error;
   EXPECT_EQ(Parse({}, o, error), ParseOutcome::Usage);
-  EXPECT_EQ(Parse({"editor", "p.dll"}, o, error), ParseOutcome::Usage);
   EXPECT_EQ(Parse({"--trace"}, o, error), ParseOutcome::Usage);
 }
 
@@ -96,6 +122,13 @@ TEST(HostOptions, RefusesBadOptionsAndNumbers) {
       {{"render", "p.dll", "in.wav", "out.wav", "--format", "32"}, "--format needs f32, 16 or 24"},
       {{"info", "p.dll", "--trace"}, "does not apply to info"},
       {{"testsignal", "t.wav", "--block", "4"}, "does not apply to testsignal"},
+      {{"editor", "p.dll", "--scale", "1.3"}, "--scale needs 1 to 4"},
+      {{"editor", "p.dll", "--scale"}, "needs a value"},
+      {{"editor", "p.dll", "--preview", ""}, "--preview needs a file name"},
+      {{"editor", "p.dll", "--refresh", "0"}, "--refresh needs a whole number from 1"},
+      {{"editor", "p.dll", "--preview", "a.png", "--script", "s.txt"}, "do not go together"},
+      {{"editor", "p.dll", "--block", "4"}, "does not apply to editor"},
+      {{"render", "p.dll", "in.wav", "out.wav", "--scale", "2"}, "does not apply to render"},
   };
   for (const auto& c : cases) {
     HostOptions o;

@@ -187,11 +187,12 @@ TEST_F(PoiseHostCli, CrashInThePlugInIsReportedAndLeavesNoOutput) {
 }
 
 TEST_F(PoiseHostCli, UnknownCommandPrintsUsage) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"editor", "x.dll"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"edit", "x.dll"}}) {
     vptest::ChildResult r = RunChild(kHost, args);
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_NE(r.Err.find("usage:"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("poisehost render PLUGIN.dll IN.wav OUT.wav"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("poisehost editor PLUGIN.dll [--preview OUT.png]"), std::string::npos) << r.Err;
   }
 }
 
