@@ -535,13 +535,6 @@ void TVectorForm::Dispatch(TMessage& Message) {
       UpdateGlassFrame();
       return;
     }
-    case WM_NCACTIVATE_:
-      TUnpaintedWPForm::Dispatch(Message);
-      if (Message.WParam && AnimationLevel() > 1 && vcl::Screen().ActiveForm() == this && !Parent() && BorderAnim_ >= 1 &&
-          !FormActive_) {
-        RestartBorderAnim();
-      }
-      return;
     default:
       break;
   }
@@ -587,8 +580,9 @@ void TChildVectorForm::Dispatch(TMessage& Message) {
       if (!Other || Other == this) continue;
       if (OtherVector && !OtherVector->FormActive()) continue;
       Other->Perform(WM_NCACTIVATE_, 0, 0);
+      // A vector form's deactivation raises its event itself.
       if (OtherVector) OtherVector->Perform(vcl::wm::Activate, 0, 0);
-      if (Other->OnDeactivate) Other->OnDeactivate(Other);
+      else if (Other->OnDeactivate) Other->OnDeactivate(Other);
     }
     SetFormActive(true);
     if (OnActivate) OnActivate(this);
