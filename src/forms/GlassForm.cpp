@@ -21,6 +21,7 @@ uint32_t VectorGlassSwitch = 3;
 namespace {
 
 // Window-system numbers handled here (the platform's values).
+constexpr uint32_t WM_MOUSEACTIVATE_ = 0x0021;
 constexpr uint32_t WM_NCCALCSIZE_ = 0x0083;
 constexpr uint32_t WM_NCACTIVATE_ = 0x0086;
 constexpr uint32_t CS_VREDRAW_ = 0x0001;
@@ -165,7 +166,7 @@ void TUnpaintedWPForm::SetFocus() {
 }
 
 void TUnpaintedWPForm::Dispatch(TMessage& Message) {
-  if (Message.Msg == 0x0021 /* WM_MOUSEACTIVATE */ && Parent() && vcl::Screen().ActiveForm() != this) {
+  if (Message.Msg == WM_MOUSEACTIVATE_ && Parent() && vcl::Screen().ActiveForm() != this) {
     TCustomWPForm::Dispatch(Message);
     FocusOnClick();
     return;

@@ -1,7 +1,8 @@
 // The frameless forms without windows: hit codes of the inner area and its resize zones, cursors,
 // glow colours and the focus background, the glow and border curves, the strips redrawn after a
-// step, and whole drags of a form: the move threshold, no move from the client area, resizing
-// with Shift keeping a square, the captionized corner, pan gestures and two-finger taps.
+// step, whole drags of a form (the move threshold, no move from the client area, resizing with
+// Shift keeping a square, the captionized corner, pans and two-finger taps), the rules of the glass
+// frame and the glass sheet's alpha.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -290,6 +291,47 @@ TEST_F(VectorForms, WithAnimationsOffTheGlowsJumpAndChildrenHearOfIt) {
   EXPECT_EQ(Form.GlowColors().First, GlowColorsFor(0x00402010).First);
   EXPECT_EQ(Notices, 2);
   SetAnimationLevel(2);
+}
+
+TEST(GlassForms, TheGlassFrameFollowsPlacementOptionsAndTheSwitch) {
+  const uint32_t SavedSwitch = VectorGlassSwitch;
+  TVectorForm Vector(nullptr);
+  TBaseGlassForm Glass(nullptr);
+  struct TCase {
+    const char* Name;
+    uint32_t Switch;
+    int32_t Level;
+    bool Force;
+    TWPControlOptions Extra;
+    bool Vector, Glass;
+  };
+  const TCase Cases[] = {
+      {"floating forms allowed", 2, 2, false, 0, true, true},
+      {"only docked forms allowed: glass forms ignore the switch", 1, 2, false, 0, false, true},
+      {"animations off", 3, 0, false, 0, false, false},
+      {"animations off, forced", 3, 0, true, 0, true, true},
+      {"no glass", 3, 2, true, wpNoGlass, false, false},
+  };
+  for (const TCase& C : Cases) {
+    VectorGlassSwitch = C.Switch;
+    SetAnimationLevel(C.Level);
+    const TWPControlOptions Keep = Vector.Options();
+    Vector.SetOptions(Keep | C.Extra);
+    Glass.SetOptions(Glass.Options() | C.Extra);
+    EXPECT_EQ(Vector.GlassFrameEnabled(C.Force), C.Vector) << C.Name;
+    EXPECT_EQ(Glass.GlassFrameEnabled(C.Force), C.Glass) << C.Name;
+    Vector.SetOptions(Keep);
+    Glass.SetOptions(Glass.Options() & ~C.Extra);
+  }
+  SetAnimationLevel(2);
+  VectorGlassSwitch = 3;
+  Vector.SetMaximized(true);
+  EXPECT_FALSE(Vector.GlassFrameEnabled(true)) << "maximized";
+  TVectorForm Host(nullptr);
+  Glass.SetParent(&Host);
+  EXPECT_FALSE(Glass.GlassFrameEnabled(true)) << "inside a control";
+  Glass.SetParent(nullptr);
+  VectorGlassSwitch = SavedSwitch;
 }
 
 TEST(GlassForms, TheSheetIsPaintedAtItsAlpha) {
