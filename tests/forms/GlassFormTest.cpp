@@ -2,7 +2,7 @@
 // glow colours and the focus background, the glow and border curves, the strips redrawn after a
 // step, whole drags of a form (the move threshold, no move from the client area, resizing with
 // Shift keeping a square, the captionized corner, pans and two-finger taps), the rules of the glass
-// frame and the glass sheet's alpha.
+// frame, the focus hand-over between child forms and the glass sheet's alpha.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -291,6 +291,41 @@ TEST_F(VectorForms, WithAnimationsOffTheGlowsJumpAndChildrenHearOfIt) {
   EXPECT_EQ(Form.GlowColors().First, GlowColorsFor(0x00402010).First);
   EXPECT_EQ(Notices, 2);
   SetAnimationLevel(2);
+}
+
+TEST(GlassForms, AFocusedChildFormTakesTheActivationFromItsSiblings) {
+  vcl::TForm Host(nullptr);
+  Host.SetBounds(0, 0, 600, 400);
+  auto* First = new TChildVectorForm(&Host);
+  auto* Second = new TChildVectorForm(&Host);
+  First->SetParent(&Host);
+  Second->SetParent(&Host);
+  struct TLog {
+    int32_t Activations = 0, Deactivations = 0;
+    void Activated(vcl::TObject*) { ++Activations; }
+    void Deactivated(vcl::TObject*) { ++Deactivations; }
+  } FirstLog, SecondLog;
+  First->OnActivate = vcl::TNotifyEvent::Bind<&TLog::Activated>(&FirstLog);
+  First->OnDeactivate = vcl::TNotifyEvent::Bind<&TLog::Deactivated>(&FirstLog);
+  Second->OnActivate = vcl::TNotifyEvent::Bind<&TLog::Activated>(&SecondLog);
+  Second->OnDeactivate = vcl::TNotifyEvent::Bind<&TLog::Deactivated>(&SecondLog);
+  First->Perform(vcl::wm::SetFocus, 0, 0);
+  EXPECT_TRUE(First->FormActive());
+  EXPECT_EQ(Host.ActiveControl(), First);
+  Second->Perform(vcl::wm::SetFocus, 0, 0);
+  EXPECT_TRUE(Second->FormActive());
+  EXPECT_FALSE(First->FormActive());
+  EXPECT_EQ(Host.ActiveControl(), Second);
+  EXPECT_EQ(FirstLog.Activations, 1);
+  EXPECT_EQ(FirstLog.Deactivations, 1);  // once, not once per notification
+  EXPECT_EQ(SecondLog.Activations, 1);
+  EXPECT_EQ(SecondLog.Deactivations, 0);
+  // Sized inside its parent: anchored to all sides when maximized, else to the top left.
+  Second->Perform(vcl::wm::Size, 0, 0);
+  EXPECT_EQ(Second->Anchors(), vcl::akLeft | vcl::akTop);
+  Second->SetMaximized(true);
+  Second->Perform(vcl::wm::Size, 0, 0);
+  EXPECT_EQ(Second->Anchors(), vcl::akLeft | vcl::akTop | vcl::akRight | vcl::akBottom);
 }
 
 TEST(GlassForms, TheGlassFrameFollowsPlacementOptionsAndTheSwitch) {
