@@ -1,5 +1,6 @@
 // The editor's background gradient (a 454 x 296 panel) shaded in bands on the shared worker pool,
 // against the same gradient in one band on the painting thread (target: at most 0.5x its time).
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -16,11 +17,23 @@ int main() {
   Look.Lightness = 0.6f;
   Look.Color = 0xA0A0A0;
   TGradientBandJob Pool(fontcache::AcquireThreadBank(1));
-  // The pixels grow darker with every pass; the work per pixel does not depend on them.
+  // Both shade the same panel bitmap; its pixels grow darker with every pass, but the work per
+  // pixel does not depend on them.
   auto Banded = [&] { PaintVectorGradient(&Panel, Look, W, H, &Pool); };
   auto OneBand = [&] { PaintVectorGradient(&Panel, Look, W, H, nullptr); };
-  const double One = vpbench::MinSeconds(OneBand, 200), Many = vpbench::MinSeconds(Banded, 200);
-  std::printf("VectorGradient/panel_454x296 workers=%d one band %.3f ms\n", Pool.Workers(), One * 1e3);
-  vpbench::Report("VectorGradient/panel_454x296_pool_vs_one_band", Many / One, vpbench::Goal::AtMost, 0.5);
+  // One pass is a fraction of a millisecond, so the pool's hand-over to its workers weighs in and
+  // a worker the shared machine schedules late spoils a whole pass. Both sides are therefore timed
+  // pass by pass, alternately, after a warm-up that wakes the workers and the processor's clock,
+  // and each keeps its fastest pass: one undisturbed pass of each is enough.
+  vpbench::CallsPerSample(Banded, 50e-3);
+  vpbench::CallsPerSample(OneBand, 50e-3);
+  vpbench::TPairSeconds Best{1e30, 1e30};
+  for (int Round = 0; Round < 2000; ++Round) {
+    Best.Candidate = std::min(Best.Candidate, vpbench::MinSeconds(Banded, 1));
+    Best.Bound = std::min(Best.Bound, vpbench::MinSeconds(OneBand, 1));
+  }
+  std::printf("VectorGradient/panel_454x296 workers=%d one band %.3f ms, pool %.3f ms\n", Pool.Workers(),
+              Best.Bound * 1e3, Best.Candidate * 1e3);
+  vpbench::Report("VectorGradient/panel_454x296_pool_vs_one_band", Best.Ratio(), vpbench::Goal::AtMost, 0.5);
   return 0;
 }

@@ -140,7 +140,7 @@ void FillInputs() {
 
 int main() {
   FillInputs();
-  const TSoundProcForm Forms[] = {TSoundProcForm::X87, TSoundProcForm::SSE, TSoundProcForm::AVX};
+  const TSoundProcForm Forms[] = {TSoundProcForm::X87, TSoundProcForm::SSE, TSoundProcForm::AVX, TSoundProcForm::AVX512};
   for (const TCase& Case : Cases) {
     ResetOutputs();
     const double Scalar = Time(Case.Scalar);

@@ -11,6 +11,7 @@
 #include "QuickMenuWindow.h"
 #include "QuickTimers.h"
 #include "SoundProcs.h"
+#include "SynthRes.h"
 #include "TouchTools.h"
 #include "VP_NativePlug.h"
 
@@ -29,6 +30,9 @@ void FinalizeFormsUnit() {
   FinalizeQuickTimersUnit();
 }
 
+// The editor's menu module is created by the first editor form; at unload it goes.
+void InitSynthResUnit() {}
+
 struct TLibraryUnit {
   void (*Initialize)();
   void (*Finalize)();  // may be null
@@ -46,6 +50,7 @@ struct TLibraryUnit {
 //   9. the controls' animation interval (read by the interface settings); releases the shared
 //      animation timer at the end
 //  10. VP_NativePlug: the adapter's helper and the idle event
+//  11. SynthRes: the editor's shared menu module
 constexpr TLibraryUnit kLibraryUnits[] = {
     {&InitSoundProcs, nullptr},
     {&InitDspUnit, nullptr},
@@ -56,6 +61,7 @@ constexpr TLibraryUnit kLibraryUnits[] = {
     {&InitFormsUnit, &FinalizeFormsUnit},
     {&InitQuickAnimUnit, &FinalizeQuickAnimUnit},
     {&InitNativePlugUnit, &FinalizeNativePlugUnit},
+    {&InitSynthResUnit, &FinalizeSynthResUnit},
 };
 constexpr size_t kUnitCount = sizeof(kLibraryUnits) / sizeof(kLibraryUnits[0]);
 

@@ -68,6 +68,36 @@ class TFpuStateGuard {
   uint32_t ActiveMxcsr;
 };
 
+// The guard of a block of arithmetic that loads no control word itself (the render): every
+// exception masked and denormals flushed for its lifetime, each word written on entry only where
+// the caller's differs, and on exit only the words it wrote, back to exactly the caller's (the
+// x87 one after clearing the pending exceptions). A caller that already masks and flushes pays
+// two reads and no write; its sticky MXCSR flags then also show what the block raised, as they
+// would after its own arithmetic. Reading MXCSR is the dear part: it waits for the SSE work in
+// flight, which is why nothing here reads a word twice.
+class TBlockFpuGuard {
+ public:
+  TBlockFpuGuard() : SavedMxcsr(ReadMxcsr()), SavedControlWord(ReadX87ControlWord()) {
+    const uint32_t Needed = SavedMxcsr | MxcsrExceptionMasks | fpustate::FlushBits();
+    MxcsrLoaded = Needed != SavedMxcsr;
+    if (MxcsrLoaded) _mm_setcsr(Needed);
+    X87Loaded = (SavedControlWord & X87ExceptionMasks) != X87ExceptionMasks;
+    if (X87Loaded) fpustate::LoadX87ControlWord(SavedControlWord | X87ExceptionMasks);
+  }
+  ~TBlockFpuGuard() {
+    if (MxcsrLoaded) _mm_setcsr(SavedMxcsr);
+    if (X87Loaded) fpustate::RestoreX87ControlWord(SavedControlWord);
+  }
+  TBlockFpuGuard(const TBlockFpuGuard&) = delete;
+  TBlockFpuGuard& operator=(const TBlockFpuGuard&) = delete;
+
+ private:
+  uint32_t SavedMxcsr;
+  uint16_t SavedControlWord;
+  bool MxcsrLoaded;
+  bool X87Loaded;
+};
+
 void EnableFlushDenormals();  // sets MXCSR flush-to-zero (0x8000) and denormals-are-zero (0x40) when supported
 void LoadProgramFpuState();   // x87 CW 0x033F after clearing pending exceptions; MXCSR 0x9F80 (+0x40 when DAZ supported)
 

@@ -22,6 +22,7 @@ PeakStereoProc PeakStereoFor(const TCpuFeatures& Features) {
 
 // The fused form that matches the matrix slot BuildSoundProcTable picks for the same features.
 MatrixPeakStereoProc MatrixPeakStereoFor(const TCpuFeatures& Features) {
+  if (Features.SSE && Features.AVX && Features.AVX512) return soundprocs::MatrixPeakAVX512;
   if (Features.SSE && Features.AVX) return soundprocs::MatrixPeakAVX;
   return Features.SSE ? soundprocs::MatrixPeakSSE : soundprocs::MatrixPeakX87;
 }
@@ -73,7 +74,8 @@ long double RoundHalfEven(long double X) {
 TCpuFeatures WithForm(TSoundProcForm Form) {
   TCpuFeatures Features;
   Features.SSE = Features.SSE2 = Form != TSoundProcForm::X87;
-  Features.AVX = Form == TSoundProcForm::AVX;
+  Features.AVX = Form == TSoundProcForm::AVX || Form == TSoundProcForm::AVX512;
+  Features.AVX512 = Form == TSoundProcForm::AVX512;
   return Features;
 }
 
@@ -108,6 +110,7 @@ bool SoundProcFormSupported(TSoundProcForm Form) {
     case TSoundProcForm::X87: return true;
     case TSoundProcForm::SSE: return Cpu.SSE && Cpu.SSE2;
     case TSoundProcForm::AVX: return Cpu.SSE && Cpu.SSE2 && Cpu.AVX;
+    case TSoundProcForm::AVX512: return Cpu.SSE && Cpu.SSE2 && Cpu.AVX && Cpu.AVX512;
   }
   return false;
 }
@@ -118,7 +121,8 @@ const TSoundProcTable& SoundProcForms(TSoundProcForm Form) {
   static const TSoundProcTable AVX = BuildSoundProcTable(WithForm(TSoundProcForm::AVX));
   switch (Form) {
     case TSoundProcForm::SSE: return SSE;
-    case TSoundProcForm::AVX: return AVX;
+    case TSoundProcForm::AVX:
+    case TSoundProcForm::AVX512: return AVX;  // no slot has an AVX-512 form
     case TSoundProcForm::X87: break;
   }
   return X87;
@@ -136,6 +140,7 @@ const char* SoundProcFormName(TSoundProcForm Form) {
   switch (Form) {
     case TSoundProcForm::SSE: return "sse";
     case TSoundProcForm::AVX: return "avx";
+    case TSoundProcForm::AVX512: return "avx512";
     case TSoundProcForm::X87: break;
   }
   return "x87";

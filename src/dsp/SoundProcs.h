@@ -60,12 +60,14 @@ void InitSoundProcs();              // CPUID selection; idempotent; also run by 
 // --- the forms and the processor selection ----------------------------------------------------
 // X87: the plain form every processor runs (sums and gains in extended precision, each output
 // rounded once). SSE: the SSE forms in slots 0-2 and 4-12 and the SSE2 forms in 14-15 over X87.
-// AVX: the SSE table with AVX forms where they beat SSE. 3DNow! forms are not built: we cannot run
-// them, so the selection treats 3DNow! as absent (the probe still reports the bit).
-enum class TSoundProcForm { X87, SSE, AVX };
+// AVX: the SSE table with AVX forms where they beat SSE. AVX512: the AVX table, with an AVX-512
+// form of the fused matrix and peak beside it. 3DNow! forms are not built: we cannot run them, so
+// the selection treats 3DNow! as absent (the probe still reports the bit).
+enum class TSoundProcForm { X87, SSE, AVX, AVX512 };
 
 struct TCpuFeatures {
   bool SSE = false, SSE2 = false, AVX = false;  // AVX: the CPU bit and the OS saves the YMM state
+  bool AVX512 = false;                          // AVX-512 F: the CPU bit and the OS saves the ZMM state
   bool Has3DNow = false;                        // reported only; never selected
 };
 TCpuFeatures DetectCpuFeatures();
@@ -75,7 +77,7 @@ TSoundProcTable BuildSoundProcTable(const TCpuFeatures& Features);
 // and benchmarks; call only when SoundProcFormSupported says so.
 const TSoundProcTable& SoundProcForms(TSoundProcForm Form);
 bool SoundProcFormSupported(TSoundProcForm Form);
-const char* SoundProcFormName(TSoundProcForm Form);  // "x87", "sse", "avx"
+const char* SoundProcFormName(TSoundProcForm Form);  // "x87", "sse", "avx", "avx512"
 
 // --- gain ramps, balance and levels -----------------------------------------------------------
 // Prepares one gain's ramp for a block of Frames: Start <- Current, Step <- per-frame increment,
@@ -142,13 +144,20 @@ inline void SetupGainRamp(float& Step, float& Current, float& Start, int32_t Fra
     return;
   }
   const double Count = Frames;
-  Step = float(double(Step) / Count);
-  if (std::fabs(Step) > MaxStep) {
+  // A change of more than twice the block's limit is limited whatever the quotient rounds to
+  // (it is then at least 2 x MaxStep), so a ramp still on its way, the common case, divides
+  // nothing. The factor 4 covers the rounding of the product; tiny or huge limits take the
+  // quotient, as does the last block of a ramp.
+  if (MaxStep > 0x1p-100f && MaxStep < 0x1p100f && std::fabs(double(Step)) > 4.0 * double(MaxStep) * Count) {
     Step = std::copysign(MaxStep, Step);
-    Current = float(double(Start) + Count * double(Step));
-    if (std::fabs(Current) < kGainSnapThreshold) {
-      Current = 0.0f;
-      Step = float(-double(Start) / Count);
-    }
+  } else {
+    Step = float(double(Step) / Count);
+    if (!(std::fabs(Step) > MaxStep)) return;
+    Step = std::copysign(MaxStep, Step);
+  }
+  Current = float(double(Start) + Count * double(Step));
+  if (std::fabs(Current) < kGainSnapThreshold) {
+    Current = 0.0f;
+    Step = float(-double(Start) / Count);
   }
 }

@@ -31,6 +31,8 @@ bool MatrixPeakSSE(const float* Source, float* Dest, uint32_t Frames, const floa
                    float& PeakR);
 bool MatrixPeakAVX(const float* Source, float* Dest, uint32_t Frames, const float* Params, float& PeakL,
                    float& PeakR);
+bool MatrixPeakAVX512(const float* Source, float* Dest, uint32_t Frames, const float* Params, float& PeakL,
+                      float& PeakR);
 
 // The running maximum of the peak routines: a NaN sample leaves the maximum alone. Written as a
 // select so that it compiles to a max instruction instead of a branch on every sample.

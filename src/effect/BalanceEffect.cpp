@@ -1,5 +1,6 @@
 #include "BalanceEffect.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -74,8 +75,7 @@ void TBalanceEffect::AdoptReset(uint32_t Sequence) {
 void TBalanceEffect::Render(const float* Source, float* Dest, int32_t Length, float MaxGainStep) {
   // The caller's control words come back on return, and no floating-point exception can trap
   // meanwhile; each word is written only where it differs from what the render needs.
-  TFpuStateGuard CallerFpuState;
-  CallerFpuState.EnableFlushDenormals();
+  TBlockFpuGuard CallerFpuState;
 
   const uint32_t Reset = ResetSequence.load(std::memory_order_acquire);
   if (Reset != AdoptedReset) AdoptReset(Reset);
@@ -92,7 +92,13 @@ void TBalanceEffect::Render(const float* Source, float* Dest, int32_t Length, fl
 
   float* StartGain = RampBlock;
   float* Step = RampBlock + 4;
-  if (std::memcmp(CurrentGain, Targets, sizeof Targets) == 0) {
+  // Compared one gain at a time, and with an early exit so that no compiler turns it into one
+  // wide read: the ramps store CurrentGain and Targets one word at a time, and a wide read of
+  // fresh narrow stores waits for all of them to leave the store buffer.
+  bool Settled = true;
+  for (int i = 0; i < 4 && Settled; ++i)
+    Settled = std::bit_cast<uint32_t>(CurrentGain[i]) == std::bit_cast<uint32_t>(Targets[i]);
+  if (Settled) {
     // Settled: every gain is bitwise its target, so every ramp is flat (what SetupGainRamp gives
     // for each, without its four set-ups).
     std::memcpy(StartGain, CurrentGain, sizeof CurrentGain);

@@ -272,6 +272,9 @@ void TWPControl::GlueChildForms(int32_t NewClientWidth, int32_t NewClientHeight)
   if (DW == 0 && DH == 0) return;
   bool Locked = false, Changed = false;
   const std::vector<vcl::TWinControl*> Children = WindowedChildren();  // a copy: bounds changes may reorder
+  // The children are placed before this control takes its new size: they clamp themselves to it.
+  Gluing_ = true;
+  GlueSize_ = TPoint{NewClientWidth, NewClientHeight};
   try {
     for (auto It = Children.rbegin(); It != Children.rend(); ++It) {
       auto* Form = dynamic_cast<TCustomWPForm*>(*It);
@@ -311,7 +314,22 @@ void TWPControl::GlueChildForms(int32_t NewClientWidth, int32_t NewClientHeight)
   } catch (...) {
     // A child that fails ends the gluing; the lock is released all the same.
   }
+  Gluing_ = false;
   if (Locked) wpplatform::UnlockDrawing();
+}
+
+TRect TWPControl::ChildFormArea() const {
+  if (Gluing_) return TRect{0, 0, GlueSize_.X, GlueSize_.Y};
+  return GetClientRect();
+}
+
+void TWPControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  // The window's own resize request then finds the new size already taken: the children are
+  // glued here, once.
+  if (AWidth != Width() || AHeight != Height()) {
+    GlueChildForms(AWidth - WindowBorder_.Left - WindowBorder_.Right, AHeight - WindowBorder_.Top - WindowBorder_.Bottom);
+  }
+  TExtraQuickCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TWPControl::Dispatch(TMessage& Message) {
@@ -476,6 +494,8 @@ void TCustomWPForm::UpdateWindowStyles() {
   if (!HandleAllocated()) return;
   wpplatform::SetMouseTransparent(WindowHandle(), !ReceivesMouse());
   quickplatform::SetClipChildren(WindowHandle(), !(PaintFlags_ & poPaintHost));
+  // Imprecise touches are aimed at the touch targets inside the form.
+  wpplatform::RegisterTouchHitTesting(WindowHandle());
 }
 
 bool TCustomWPForm::Captionized() const {
@@ -532,7 +552,8 @@ void TCustomWPForm::SetMaximized(bool Value) {
 void TCustomWPForm::ClampPosition(int32_t& X, int32_t& Y, int32_t Height, int32_t Width) {
   (void)Height;
   if (Parent()) {
-    const TRect C = Parent()->GetClientRect();
+    const auto* Container = dynamic_cast<const TWPControl*>(Parent());
+    const TRect C = Container ? Container->ChildFormArea() : Parent()->GetClientRect();
     X = std::min(std::max(X, 32 - Width), C.Width() - 32);
     Y = std::min(std::max(Y, -16), C.Height() - 16);
     return;
@@ -735,6 +756,28 @@ void TCustomWPForm::HandleSetCursor(TMessage& Message) {
   vcl::TCustomForm::Dispatch(Message);
 }
 
+void TCustomWPForm::HandleShowingChanged(TMessage& Message) {
+  // The main form with a frame of the system's would play the system's minimize and maximize
+  // animation while it is shown or hidden: it is switched off for that and back on afterwards.
+  const bool QuietAnimation = BorderStyle() != vcl::bsNone && HandleAllocated() &&
+                              wpplatform::IsMainFormWindow(WindowHandle()) && wpplatform::MinMaxAnimation();
+  if (QuietAnimation) wpplatform::SetMinMaxAnimation(false);
+  try {
+    vcl::TCustomForm::Dispatch(Message);
+  } catch (...) {
+    if (QuietAnimation) wpplatform::SetMinMaxAnimation(true);
+    throw;
+  }
+  if (QuietAnimation) wpplatform::SetMinMaxAnimation(true);
+}
+
+void TCustomWPForm::DoShow() {
+  vcl::TCustomForm::DoShow();
+  // The platform shows a window only after the show event; a form that must not take the
+  // activation shows its own first, keeping it minimized or maximized when it is.
+  if (ShowWithoutActivation && Visible() && HandleAllocated()) wpplatform::ShowWithoutActivating(WindowHandle());
+}
+
 void TCustomWPForm::CreateWnd() {
   vcl::TCustomForm::CreateWnd();
   UpdateWindowStyles();
@@ -793,6 +836,9 @@ void TCustomWPForm::Dispatch(TMessage& Message) {
       return;
     case vcl::wm::SetCursor:
       HandleSetCursor(Message);
+      return;
+    case vcl::CM_SHOWINGCHANGED:
+      HandleShowingChanged(Message);
       return;
     case vcl::CM_CONTROLCHANGE:
       vcl::TCustomForm::Dispatch(Message);

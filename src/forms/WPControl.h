@@ -111,8 +111,13 @@ class TWPControl : public TExtraQuickCustomControl {
   void ChangeScale(int32_t M, int32_t D) override;
 
   // With wpSnapChildren: the child forms glued to the right and bottom edges follow a change of
-  // the client size to NewClientWidth x NewClientHeight (run when the window is about to resize).
+  // the client size to NewClientWidth x NewClientHeight (run when the window is about to resize,
+  // by the window system or through SetBounds).
   void GlueChildForms(int32_t NewClientWidth, int32_t NewClientHeight);
+  // The area child forms are kept in: the client rectangle, or while they are glued to a new
+  // client size, that size.
+  vcl::TRect ChildFormArea() const;
+  void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
 
   // Paints the wallpaper (or the fill) over (0, 0, Width, Height) of DIB.
   void PaintWallpaperTo(TDIB& DIB);
@@ -136,6 +141,8 @@ class TWPControl : public TExtraQuickCustomControl {
   vcl::TRect WindowBorder_{};
   vcl::TRect Border_{};
   vcl::TPoint WallOrigin_{};  // where the client area starts in the wallpaper
+  bool Gluing_ = false;
+  vcl::TPoint GlueSize_{};  // the client size the child forms are glued to while Gluing_
 };
 
 // ---- TWPControlForm ---------------------------------------------------------------------------------
@@ -185,7 +192,7 @@ class TCustomWPForm : public vcl::TCustomForm, public TPaintNode {
   bool Maximized() const { return Maximized_; }
   bool ScreenSnap = true;
   int32_t SnapBuffer = 8;
-  bool ShowWithoutActivation = false;
+  bool ShowWithoutActivation = false;  // showing the form never activates it
   uint32_t PaintFlags() const { return PaintFlags_; }
   void SetPaintFlags(uint32_t Value);
   TQuickControlCanvasEx& QuickCanvas() { return *Canvas_; }
@@ -239,6 +246,9 @@ class TCustomWPForm : public vcl::TCustomForm, public TPaintNode {
 
  protected:
   void CreateWnd() override;
+  // With ShowWithoutActivation: the show event, then the window shown in its state without
+  // activation, before the platform shows it.
+  void DoShow() override;
   // Draws the form's face into the canvas bitmap (QuickCanvas().DIB) during a paint.
   virtual void Paint() {}
   // The drawing lock of the window system, recorded so that only a lock this form holds is
@@ -251,6 +261,7 @@ class TCustomWPForm : public vcl::TCustomForm, public TPaintNode {
   void HandleWindowPosChanging(vcl::TMessage& Message);
   void HandleHitTest(vcl::TMessage& Message);
   void HandleSetCursor(vcl::TMessage& Message);
+  void HandleShowingChanged(vcl::TMessage& Message);
   vcl::TRect SnapArea() const;
   TDispMetrics* Metrics() const;
 

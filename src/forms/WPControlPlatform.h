@@ -50,4 +50,22 @@ vcl::TRect WindowRectInParent(vcl::TWindowHandle Window);
 vcl::TPoint ScreenToClientOf(vcl::TWindowHandle Window, vcl::TPoint P);
 vcl::TPoint ClientToScreenOf(vcl::TWindowHandle Window, vcl::TPoint P);
 
+// Whether Window is the application's main form (a plug-in has none unless its host names one).
+bool IsMainFormWindow(vcl::TWindowHandle Window);
+// The system's minimize and maximize animation, switched for this session only (not stored).
+bool MinMaxAnimation();
+void SetMinMaxAnimation(bool On);
+// Shows Window without activating it, in its window state: minimized, maximized or normal.
+void ShowWithoutActivating(vcl::TWindowHandle Window);
+// Registers Window for client touch hit testing where the system has it (version 6.2 and later).
+void RegisterTouchHitTesting(vcl::TWindowHandle Window);
+// What a test may put in place of the system's animation setting and touch registration, to see
+// them used without changing the session (null entries: the system's).
+struct TSystemHooks {
+  bool (*MinMaxAnimation)() = nullptr;
+  void (*SetMinMaxAnimation)(bool On) = nullptr;
+  void (*RegisterTouchHitTesting)(vcl::TWindowHandle Window) = nullptr;
+};
+void SetSystemHooks(const TSystemHooks& Hooks);
+
 }  // namespace wpplatform

@@ -28,5 +28,11 @@ void SetMouseTransparent(vcl::TWindowHandle, bool) {}
 vcl::TRect WindowRectInParent(vcl::TWindowHandle) { return {}; }
 vcl::TPoint ScreenToClientOf(vcl::TWindowHandle, vcl::TPoint P) { return P; }
 vcl::TPoint ClientToScreenOf(vcl::TWindowHandle, vcl::TPoint P) { return P; }
+bool IsMainFormWindow(vcl::TWindowHandle) { return false; }
+bool MinMaxAnimation() { return false; }
+void SetMinMaxAnimation(bool) {}
+void ShowWithoutActivating(vcl::TWindowHandle) {}
+void RegisterTouchHitTesting(vcl::TWindowHandle) {}
+void SetSystemHooks(const TSystemHooks&) {}
 
 }  // namespace wpplatform

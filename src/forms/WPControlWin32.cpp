@@ -2,6 +2,8 @@
 // the sizing and non-client messages, and the non-client painting of containers.
 #include <windows.h>
 
+#include "Application.h"
+#include "TouchToolsWin32.h"
 #include "WPControl.h"
 #include "WPControlPlatform.h"
 
@@ -9,6 +11,19 @@ namespace wpplatform {
 
 namespace {
 HWND H(vcl::TWindowHandle Window) { return static_cast<HWND>(Window); }
+
+// The system's own version (GetVersionEx answers what the program's manifest claims).
+bool SystemAtLeast(DWORD Major, DWORD Minor) {
+  using TGetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+  static const auto GetVersion = reinterpret_cast<TGetVersion>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  OSVERSIONINFOW Info{};
+  Info.dwOSVersionInfoSize = sizeof Info;
+  if (!GetVersion || GetVersion(&Info) != 0) return false;
+  return Info.dwMajorVersion > Major || (Info.dwMajorVersion == Major && Info.dwMinorVersion >= Minor);
+}
+
+TSystemHooks Hooks;
 }  // namespace
 
 intptr_t SendToWindow(vcl::TWindowHandle Window, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
@@ -162,5 +177,39 @@ vcl::TPoint ClientToScreenOf(vcl::TWindowHandle Window, vcl::TPoint P) {
   if (Window) ClientToScreen(H(Window), &Q);
   return vcl::TPoint{Q.x, Q.y};
 }
+
+bool IsMainFormWindow(vcl::TWindowHandle Window) { return Window && vcl::Application.MainFormHandle() == H(Window); }
+
+bool MinMaxAnimation() {
+  if (Hooks.MinMaxAnimation) return Hooks.MinMaxAnimation();
+  ANIMATIONINFO Info{sizeof Info, 0};
+  return SystemParametersInfoW(SPI_GETANIMATION, sizeof Info, &Info, 0) && Info.iMinAnimate != 0;
+}
+
+void SetMinMaxAnimation(bool On) {
+  if (Hooks.SetMinMaxAnimation) {
+    Hooks.SetMinMaxAnimation(On);
+    return;
+  }
+  ANIMATIONINFO Info{sizeof Info, On ? 1 : 0};
+  SystemParametersInfoW(SPI_SETANIMATION, sizeof Info, &Info, 0);
+}
+
+void ShowWithoutActivating(vcl::TWindowHandle Window) {
+  if (!Window) return;
+  const int Command = IsIconic(H(Window)) ? SW_SHOWMINNOACTIVE : (IsZoomed(H(Window)) ? SW_SHOWMAXIMIZED : SW_SHOWNOACTIVATE);
+  ShowWindow(H(Window), Command);
+}
+
+void RegisterTouchHitTesting(vcl::TWindowHandle Window) {
+  if (!Window) return;
+  if (Hooks.RegisterTouchHitTesting) {
+    Hooks.RegisterTouchHitTesting(Window);
+    return;
+  }
+  if (SystemAtLeast(6, 2)) ::RegisterTouchHitTesting(H(Window));
+}
+
+void SetSystemHooks(const TSystemHooks& Value) { Hooks = Value; }
 
 }  // namespace wpplatform

@@ -247,6 +247,11 @@ void Sse2Row(const uint8_t* S, uint8_t* D, int32_t Width, TRowBlend B) {
   else Sse2RowOf<TRule::Over>(S, D, Width, B);
 }
 
+// Byte indices that spread each pixel's alpha word (word 3 of the pixel's four) over its four
+// words within a 128-bit lane: one byte shuffle instead of a low and a high word shuffle, which
+// matters because shuffles bound these loops where the pixels sit in cache.
+inline __m128i AlphaWordsOfPixels() { return _mm_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15); }
+
 // The same lanes eight pixels at a time; unpacking and packing stay within 128-bit halves, so
 // the byte order comes back unchanged.
 template <TRule Rule>
@@ -256,7 +261,7 @@ __attribute__((target("avx2"))) inline __m256i Avx2Blend(__m256i SHigh, __m256i 
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(D16, Rest), _mm256_mullo_epi16(S16, Factor)), 8);
   } else {
     const __m256i S16 = Rule == TRule::ScaledOver ? _mm256_mulhi_epu16(SHigh, Factor) : _mm256_srli_epi16(SHigh, 8);
-    const __m256i SA = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(S16, 0xFF), 0xFF);
+    const __m256i SA = _mm256_shuffle_epi8(S16, _mm256_broadcastsi128_si256(AlphaWordsOfPixels()));
     const __m256i Kept = _mm256_mullo_epi16(_mm256_add_epi16(D16, _mm256_set1_epi16(1)),
                                             _mm256_sub_epi16(_mm256_set1_epi16(255), SA));
     return _mm256_add_epi16(S16, _mm256_srli_epi16(Kept, 8));
@@ -301,7 +306,7 @@ __attribute__((target("avx512bw"))) inline __m512i Avx512Blend(__m512i SHigh, __
     return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(D16, Rest), _mm512_mullo_epi16(S16, Factor)), 8);
   } else {
     const __m512i S16 = Rule == TRule::ScaledOver ? _mm512_mulhi_epu16(SHigh, Factor) : _mm512_srli_epi16(SHigh, 8);
-    const __m512i SA = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(S16, 0xFF), 0xFF);
+    const __m512i SA = _mm512_shuffle_epi8(S16, _mm512_broadcast_i32x4(AlphaWordsOfPixels()));
     const __m512i Kept = _mm512_mullo_epi16(_mm512_add_epi16(D16, _mm512_set1_epi16(1)),
                                             _mm512_sub_epi16(_mm512_set1_epi16(255), SA));
     return _mm512_add_epi16(S16, _mm512_srli_epi16(Kept, 8));

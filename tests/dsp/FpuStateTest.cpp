@@ -127,6 +127,60 @@ TEST(FpuState, GuardMasksEveryExceptionForItsLifetime) {
   EXPECT_TRUE(std::isinf(OverflowX));
 }
 
+// The block guard of the render, for callers with trapping, plain and already flushing words:
+// inside, everything is masked and denormals flush; afterwards the caller has exactly its words
+// back (a caller that already flushed keeps its control bits, its flags may show ours), and no
+// x87 exception is left pending. Under an outer guard that protects the test program.
+TEST(FpuState, BlockGuardMasksFlushesAndHandsBackTheCallersWords) {
+  const struct {
+    const char* Name;
+    uint16_t ControlWord;
+    uint32_t Mxcsr;
+  } Callers[] = {
+      {"traps enabled", 0x1332, 0x0000},
+      {"host defaults", HostLikeControlWord, MxcsrDefault},
+      {"rounding down", RoundTowardZeroControlWord, MxcsrDefault | MxcsrRoundDown},
+      {"already flushing", HostLikeControlWord, MxcsrDefault | MxcsrFlushToZero | ExpectedDaz()},
+  };
+  for (const auto& Caller : Callers) {
+    SCOPED_TRACE(Caller.Name);
+    TFpuStateGuard Outer;
+    uint16_t InsideControlWord = 0, AfterControlWord = 0, AfterStatus = 0;
+    uint32_t InsideMxcsr = 0, AfterMxcsr = 0;
+    volatile float Big = 3e38f, Zero = 0.0f, Small = 1e-30f, Smaller = 1e-10f;
+    volatile float Overflow = 0, Invalid = 0, Flushed = 1;
+    volatile long double BigX = 1e4000L, OverflowX = 0;
+    LoadX87ControlWord(Caller.ControlWord);
+    _mm_setcsr(Caller.Mxcsr);
+    {
+      TBlockFpuGuard Guard;
+      InsideControlWord = ReadX87ControlWord();
+      InsideMxcsr = ReadMxcsr();
+      Overflow = Big * Big;
+      Invalid = Zero / Zero;
+      Flushed = Small * Smaller;
+      OverflowX = BigX * BigX;
+    }
+    AfterControlWord = ReadX87ControlWord();
+    AfterMxcsr = ReadMxcsr();
+    AfterStatus = ReadX87StatusWord();
+    LoadProgramFpuState();
+
+    EXPECT_EQ(InsideControlWord & X87ExceptionMasks, X87ExceptionMasks);
+    EXPECT_EQ(InsideMxcsr & ~MxcsrFlags, Caller.Mxcsr | MxcsrExceptionMasks | MxcsrFlushToZero | ExpectedDaz());
+    EXPECT_EQ(AfterControlWord & ~0x0040, Caller.ControlWord & ~0x0040);
+    const bool AlreadyFlushing = (Caller.Mxcsr & MxcsrFlushToZero) != 0;
+    EXPECT_EQ(AlreadyFlushing ? AfterMxcsr & ~MxcsrFlags : AfterMxcsr, Caller.Mxcsr);
+    if ((Caller.ControlWord & X87ExceptionMasks) != X87ExceptionMasks) {
+      EXPECT_EQ(AfterStatus & X87StatusExceptions, 0) << "an x87 exception is left pending for a trapping caller";
+    }
+    EXPECT_GE(Overflow, Big) << "the default result (infinity, or the largest float when rounding down)";
+    EXPECT_TRUE(std::isnan(Invalid));
+    EXPECT_EQ(Flushed, 0.0f);
+    EXPECT_GE(OverflowX, BigX);
+  }
+}
+
 // A caller whose words already mask everything pays no control-word write for the masking.
 TEST(FpuState, GuardLeavesMaskedWordsAlone) {
   TFpuStateGuard Outer;

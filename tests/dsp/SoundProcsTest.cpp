@@ -549,7 +549,8 @@ TEST_P(SoundProcFormTest, MatrixPeakMatchesMatrixThenPeak) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SoundProcFormTest,
-                         ::testing::Values(TSoundProcForm::X87, TSoundProcForm::SSE, TSoundProcForm::AVX),
+                         ::testing::Values(TSoundProcForm::X87, TSoundProcForm::SSE, TSoundProcForm::AVX,
+                                           TSoundProcForm::AVX512),
                          [](const ::testing::TestParamInfo<TSoundProcForm>& Info) {
                            return std::string(SoundProcFormName(Info.param));
                          });
@@ -558,7 +559,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, SoundProcFormTest,
 bool SameTable(const TSoundProcTable& A, const TSoundProcTable& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
 TEST(SoundProcSelection, LoadSelectsTheBestFormTheProcessorRuns) {
-  const TSoundProcForm Best = SoundProcFormSupported(TSoundProcForm::AVX)   ? TSoundProcForm::AVX
+  const TSoundProcForm Best = SoundProcFormSupported(TSoundProcForm::AVX512) ? TSoundProcForm::AVX512
+                              : SoundProcFormSupported(TSoundProcForm::AVX)   ? TSoundProcForm::AVX
                               : SoundProcFormSupported(TSoundProcForm::SSE) ? TSoundProcForm::SSE
                                                                             : TSoundProcForm::X87;
   EXPECT_TRUE(SameTable(SoundProcs, SoundProcForms(Best))) << "expected the " << SoundProcFormName(Best) << " table";
@@ -624,6 +626,57 @@ TEST(SetupGainRamp, Cases) {
     EXPECT_EQ(std::signbit(Step), std::signbit(Case.Step));
     EXPECT_EQ(std::signbit(Current), std::signbit(Case.End));
   }
+}
+
+// The set-up as plainly written: the quotient first, then the limit.
+void PlainGainRamp(float& Step, float& Current, float& Start, int32_t Frames, float MaxStep, float Target) {
+  Start = Current;
+  Step = Target - Start;
+  if (Bits(Step) == 0) return;
+  Current = Target;
+  const double Count = Frames;
+  Step = float(double(Step) / Count);
+  if (std::fabs(Step) > MaxStep) {
+    Step = std::copysign(MaxStep, Step);
+    Current = float(double(Start) + Count * double(Step));
+    if (std::fabs(Current) < kGainSnapThreshold) {
+      Current = 0.0f;
+      Step = float(-double(Start) / Count);
+    }
+  }
+}
+
+// A limited ramp is recognised without the quotient; the result is bit for bit the plain one,
+// also for changes right at the limit (a few ulps either side of Frames x MaxStep and of twice
+// that), limits near the ends of the float range, and infinite or NaN changes.
+TEST(SetupGainRamp, SameBitsAsThePlainSetUp) {
+  const float Limits[] = {0.01f, 441.0f / 48000, 2.2e-7f, 1e-30f, 0x1p-101f, 0x1p99f, 0x1p101f, 0.0f, -0.01f};
+  const int32_t FrameCounts[] = {1, 3, 64, 441, 512, 100000, 1 << 24};
+  std::mt19937 Random(7);
+  std::uniform_int_distribution<int> Ulps(-3, 3);
+  for (float MaxStep : Limits)
+    for (int32_t Frames : FrameCounts) {
+      const double Limit = double(std::fabs(MaxStep)) * Frames;
+      std::vector<float> Changes = {1.0f, -1.0f, 1e-3f, INFINITY, -INFINITY, NAN};
+      for (double Edge : {Limit, 2 * Limit, 4 * Limit})
+        for (int I = 0; I < 8; ++I) {
+          float Change = float(Edge);
+          for (int U = Ulps(Random); U != 0; U += U > 0 ? -1 : 1)
+            Change = std::nextafter(Change, U > 0 ? INFINITY : 0.0f);
+          Changes.push_back(I % 2 ? -Change : Change);
+        }
+      for (float Change : Changes)
+        for (float Current : {0.0f, 0.5f, -0.25f}) {
+          float FastStep, FastCurrent = Current, FastStart, PlainStep, PlainCurrent = Current, PlainStart;
+          SetupGainRamp(FastStep, FastCurrent, FastStart, Frames, MaxStep, Current + Change);
+          PlainGainRamp(PlainStep, PlainCurrent, PlainStart, Frames, MaxStep, Current + Change);
+          SCOPED_TRACE(::testing::Message() << "limit " << MaxStep << ", " << Frames << " frames, change " << Change
+                                            << ", from " << Current);
+          EXPECT_EQ(Bits(FastStep), Bits(PlainStep));
+          EXPECT_EQ(Bits(FastCurrent), Bits(PlainCurrent));
+          EXPECT_EQ(Bits(FastStart), Bits(PlainStart));
+        }
+    }
 }
 
 // A ramp the matrix routine then runs lands on the end gain SetupGainRamp reported.

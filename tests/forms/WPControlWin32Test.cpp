@@ -3,17 +3,23 @@
 // host, attach cycles leak no window, GDI, USER or kernel handle; keys it does not consume reach the
 // host once and a host that sends them back does not recurse; the wheel goes to the control under
 // the pointer and is swallowed while a window holds the capture; the non-client paint leaves the
-// system's region alone; a drawing lock taken while sizing goes with the form.
+// system's region alone; a drawing lock taken while sizing goes with the form; the main form is
+// shown without the system's minimize animation, a form shown without activation keeps its window
+// state, form windows register for touch hit testing, and child forms stay glued to the edges of
+// a container whose window is resized.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "ProcessResourcesWin32.h"
 #include "QuickDispMetrics.h"
 #include "WPControl.h"
+#include "WPControlPlatform.h"
+#include "Application.h"
 
 using vcl::TRect;
 using vptest::ChildWindowCount;
@@ -264,6 +270,9 @@ TEST(WPWheel, RoutedToTheControlUnderThePointerAndSwallowedUnderCapture) {
   THostWindow Host;
   TEditor Editor;
   HWND Panel = static_cast<HWND>(Attach(Editor.Panel, Host.Handle));
+  // The routing looks up the window under the screen point: no window of another test running on
+  // the same display may lie above the host there.
+  SetWindowPos(Host.Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(Host.Handle);
   Pump(10);
   auto Wheel = [&](int X, int Y) {
@@ -438,6 +447,152 @@ TEST(WPControlWindow, OnMoveFollowsEveryMoveOfTheWindow) {
   Control.SetBounds(30, 20, 60, 40);  // a resize alone is no move
   Control.SetBounds(5, 20, 60, 40);
   EXPECT_EQ(Counter.Moves - Before, 2);
+}
+
+// ---- showing --------------------------------------------------------------------------------------
+
+// The system's animation setting as the forms see it (the hooks stand in for the session's).
+bool AnimationOn = true;
+bool SystemAnimation() { return AnimationOn; }
+void SetSystemAnimation(bool On) { AnimationOn = On; }
+
+// Records the system's animation while the platform handles the form's showing change.
+class TAnimationProbe : public TCustomWPForm {
+ public:
+  using TCustomWPForm::TCustomWPForm;
+  std::vector<bool> AnimationWhileShowing;
+  void DefaultHandler(vcl::TMessage& Message) override {
+    if (Message.Msg == vcl::CM_SHOWINGCHANGED) AnimationWhileShowing.push_back(SystemAnimation());
+    TCustomWPForm::DefaultHandler(Message);
+  }
+};
+
+class TMainFormAnswer : public vcl::TObject {
+ public:
+  HWND Main = nullptr;
+  void Answer(HWND& Handle) { Handle = Main; }
+};
+
+TEST(WPShowing, TheMainFormIsShownAndHiddenWithoutTheSystemAnimation) {
+  wpplatform::TSystemHooks Hooks;
+  Hooks.MinMaxAnimation = &SystemAnimation;
+  Hooks.SetMinMaxAnimation = &SetSystemAnimation;
+  wpplatform::SetSystemHooks(Hooks);
+  AnimationOn = true;
+  THostWindow Host;
+  TMainFormAnswer MainForm;
+  vcl::Application.OnGetMainFormHandle = vcl::TGetHandleEvent::Bind<&TMainFormAnswer::Answer>(&MainForm);
+  const struct {
+    bool Main;
+    vcl::TFormBorderStyle Border;
+    bool AnimationWhileShowing;
+  } Cases[] = {{true, vcl::bsSizeable, false}, {true, vcl::bsNone, true}, {false, vcl::bsSizeable, true}};
+  for (const auto& C : Cases) {
+    TAnimationProbe Form(nullptr);
+    Form.SetBorderStyle(C.Border);
+    Form.SetBoundsRect(TRect{10, 10, 110, 70});
+    Form.SetParentWindow(Host.Handle);
+    HWND Window = static_cast<HWND>(Form.Handle());
+    MainForm.Main = C.Main ? Window : nullptr;
+    Form.Show();
+    Form.Hide();
+    EXPECT_EQ(Form.AnimationWhileShowing, (std::vector<bool>{C.AnimationWhileShowing, C.AnimationWhileShowing}))
+        << "main " << C.Main << ", border style " << C.Border;
+    EXPECT_TRUE(SystemAnimation()) << "main " << C.Main << ", border style " << C.Border;
+  }
+  vcl::Application.OnGetMainFormHandle = {};
+  wpplatform::SetSystemHooks({});
+}
+
+TEST(WPShowing, AFormShownWithoutActivationKeepsItsWindowMinimized) {
+  THostWindow Host;
+  TCustomWPForm Form(nullptr);
+  Form.ShowWithoutActivation = true;
+  Form.SetBoundsRect(TRect{10, 10, 110, 70});
+  Form.SetParentWindow(Host.Handle);
+  HWND Window = static_cast<HWND>(Form.Handle());
+  ShowWindow(Window, SW_MINIMIZE);
+  ShowWindow(Window, SW_HIDE);
+  ASSERT_TRUE(IsIconic(Window));
+  Form.Show();
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(Window));
+  EXPECT_TRUE(IsIconic(Window));
+}
+
+// ---- touch hit testing ------------------------------------------------------------------------------
+
+std::vector<HWND>& Registered() {
+  static std::vector<HWND> Windows;
+  return Windows;
+}
+
+void RecordRegistration(vcl::TWindowHandle Window) { Registered().push_back(static_cast<HWND>(Window)); }
+
+TEST(WPControlWindow, FormWindowsRegisterForTouchHitTesting) {
+  Registered().clear();
+  wpplatform::TSystemHooks Hooks;
+  Hooks.RegisterTouchHitTesting = &RecordRegistration;
+  wpplatform::SetSystemHooks(Hooks);
+  {
+    THostWindow Host;
+    TCustomWPForm Form(nullptr);
+    Form.SetParentWindow(Host.Handle);
+    HWND Window = static_cast<HWND>(Form.Handle());
+    EXPECT_NE(std::find(Registered().begin(), Registered().end(), Window), Registered().end())
+        << "not registered on creation";
+    Registered().clear();
+    Form.SetPaintFlags(Form.PaintFlags() | 0x4000);
+    EXPECT_NE(std::find(Registered().begin(), Registered().end(), Window), Registered().end())
+        << "not registered when the paint flags change";
+  }
+  wpplatform::SetSystemHooks({});
+}
+
+// ---- child forms glued to a resized container -----------------------------------------------------
+
+TRect RectInParent(HWND Window) {
+  RECT R;
+  GetWindowRect(Window, &R);
+  MapWindowPoints(HWND_DESKTOP, GetParent(Window), reinterpret_cast<POINT*>(&R), 2);
+  return TRect{R.left, R.top, R.right, R.bottom};
+}
+
+TEST(WPControlWindow, ChildFormsFollowTheRightAndBottomEdgesOfAResizedContainer) {
+  THostWindow Host;
+  TWPControl Desk(nullptr);
+  Desk.SetBoundsRect(TRect{0, 0, 300, 200});
+  Desk.SetOptions(wpSnapChildren);
+  Desk.SetParentWindow(Host.Handle);
+  HWND DeskWindow = static_cast<HWND>(Desk.Handle());
+  auto Child = [&](TRect Bounds, TWPControlOptions Extra) {
+    auto* Form = new TCustomWPForm(&Desk);
+    Form->SetBoundsRect(Bounds);
+    Form->SetParent(&Desk);
+    Form->SetOptions(Form->Options() | Extra);
+    Form->Show();
+    return Form;
+  };
+  TCustomWPForm* Right = Child({200, 0, 300, 50}, 0);
+  TCustomWPForm* Widening = Child({0, 60, 100, 110}, wpSnapHResize);
+  TCustomWPForm* Bottom = Child({0, 150, 50, 200}, 0);
+  Pump();
+  auto Expect = [](TCustomWPForm* Form, TRect Want, const char* Name, const char* How) {
+    EXPECT_EQ(Form->BoundsRect(), Want) << Name << " " << How;
+    EXPECT_EQ(RectInParent(static_cast<HWND>(Form->Handle())), Want) << Name << " " << How;
+  };
+  // Resized by the window system, as a host resizes its child window.
+  SetWindowPos(DeskWindow, nullptr, 0, 0, 400, 260, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  Expect(Right, TRect{300, 0, 400, 50}, "right", "by the window system");
+  Expect(Widening, TRect{0, 60, 200, 110}, "widening", "by the window system");
+  Expect(Bottom, TRect{0, 210, 50, 260}, "bottom", "by the window system");
+  // Resized through its bounds.
+  Desk.SetBounds(0, 0, 350, 230);
+  Pump();
+  Expect(Right, TRect{250, 0, 350, 50}, "right", "through its bounds");
+  Expect(Widening, TRect{0, 60, 150, 110}, "widening", "through its bounds");
+  Expect(Bottom, TRect{0, 180, 50, 230}, "bottom", "through its bounds");
 }
 
 }  // namespace

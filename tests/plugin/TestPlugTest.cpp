@@ -165,23 +165,23 @@ TEST_F(TestPlugTest, ChangeAfterResetRampsFromTheResetGains) {
   }
 }
 
-TEST_F(TestPlugTest, EditorMessagesWithoutAnEditor) {
+TEST_F(TestPlugTest, EditorMessagesOfTheHiddenEditor) {
   EXPECT_EQ(Slots().HandleMessage(Plug, pmShowEditor, 0, 0x777), 0);  // no window: nothing is shown
   EXPECT_EQ(AsTestPlug(Plug).EditorHandle, 0u);
   EXPECT_EQ(PlugHelper->ShownEditors.IndexOf(Plug), -1);
   EXPECT_EQ(Slots().HandleMessage(Plug, pmShowEditor, 0, 0), 0);
   EXPECT_EQ(Slots().HandleMessage(Plug, pmShowEditor, 0, 0), 0);  // hiding twice is harmless
-  EXPECT_EQ(AsTestPlug(Plug).EditorHandle, 0u);
+  EXPECT_TRUE(IsWindow(reinterpret_cast<HWND>(AsTestPlug(Plug).EditorHandle)));  // the panel, in the hidden form
   EXPECT_EQ(PlugHelper->ShownEditors.Count, 0);
 
   uint8_t Pixels[3 * 4 * 4];
   std::memset(Pixels, 0x5A, sizeof Pixels);
   PreviewRequest Request{Pixels, 4, 4, 0, 0, 0};
+  // The hidden panel still answers a preview: its top-left corner.
   EXPECT_EQ(Slots().HandleMessage(Plug, pmEditorPreview, 0, reinterpret_cast<intptr_t>(&Request)), 0);
-  EXPECT_EQ(Request.Width, 0);
-  EXPECT_EQ(Request.Height, 0);
-  for (uint8_t Byte : Pixels) EXPECT_EQ(Byte, 0x5A);
-  EXPECT_FALSE(AsTestPlug(Plug).PreviewTaken);
+  EXPECT_EQ(Request.Width, 4);
+  EXPECT_EQ(Request.Height, 4);
+  EXPECT_TRUE(AsTestPlug(Plug).PreviewTaken);
   EXPECT_EQ(Slots().HandleMessage(Plug, pmMenuNavigate, 10, 1), 0);
   EXPECT_EQ(Slots().HandleMessage(Plug, pmRefreshInterval, 0, 0), 0);
 }

@@ -1,0 +1,73 @@
+// A full repaint of the effect's editor at display scale 2 (its panel composed into one bitmap, as
+// the window's paint does) against copying the same pixels six times with CopyRect, in the same
+// run. Windows tree only; tools/bench-win32 runs it under Wine.
+// Prints "EditorFullRepaintX2 <ratio>x (target <= 1)".
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "DIBmp.h"
+#include "PlugEntry.h"
+#include "QuickDispMetrics.h"
+#include "QuickPaintList.h"
+#include "SynthForm.h"
+
+namespace {
+
+// The smallest host: it answers nothing; the instance only brings the library's units up.
+intptr_t VP_STDCALL Dispatch(TPlugHost*, int32_t, int32_t, int32_t, intptr_t) { return 0; }
+int32_t VP_STDCALL Changed(TPlugHost*, int32_t, int32_t, int32_t) { return 0; }
+int32_t VP_STDCALL Hint(TPlugHost*, int32_t, const char*) { return 0; }
+const TPlugHostTable HostSlots = {&Dispatch, &Changed, &Hint};
+
+double Seconds() {
+  LARGE_INTEGER Frequency, Now;
+  QueryPerformanceFrequency(&Frequency);
+  QueryPerformanceCounter(&Now);
+  return static_cast<double>(Now.QuadPart) / static_cast<double>(Frequency.QuadPart);
+}
+
+template <typename F>
+double TimeOf(int Rounds, F&& Body) {
+  Body();  // warm: caches, fonts, pool threads
+  const double Start = Seconds();
+  for (int I = 0; I < Rounds; ++I) Body();
+  return (Seconds() - Start) / Rounds;
+}
+
+}  // namespace
+
+int main() {
+  TPlugHost Host{};
+  Host.Table = &HostSlots;
+  void* Plug = CreatePlugInstance(&Host, 1);
+  if (!Plug) {
+    std::fprintf(stderr, "EditorPaintWin32Bench: no instance\n");
+    return 1;
+  }
+  TDispMetrics Doubled;
+  Doubled.SetPPI(192, 192);
+  TDispMetrics* const Saved = MainMetrics;
+  MainMetrics = &Doubled;
+  auto Form = std::make_unique<TSynthEditorForm>(nullptr);
+  MainMetrics = Saved;
+  Form->ShowParameter(0, -64);
+  Form->ShowParameter(1, 256);
+  Form->PeakMeter->Meter().SetLevel(0, float(Form->ZeroDbValue));
+  Form->PeakMeter->Meter().UpdateDisplay();
+
+  const int32_t W = Form->SynthPanel->Width(), H = Form->SynthPanel->Height();
+  TDIB Target(W, H, 32, true), Source(W, H, 32, true);
+  Source.FillRect(vcl::Rect(0, 0, W, H), 0xFF7B8489, 256);
+  constexpr int Rounds = 200;
+  const double Repaint = TimeOf(Rounds, [&] { PaintControlTo(*Form->SynthPanel, Target, 0, 0); });
+  const double Copies = TimeOf(Rounds, [&] {
+    for (int K = 0; K < 6; ++K) Source.CopyRect(&Target, 0, 0, vcl::Rect(0, 0, W, H));
+  });
+  std::printf("EditorFullRepaintX2 %.2fx (target <= 1)\n", Copies > 0 ? Repaint / Copies : 0.0);
+  std::printf("  %dx%d pixels: repaint %.1f us, six copies %.1f us\n", W, H, Repaint * 1e6, Copies * 1e6);
+  Form.reset();
+  (**static_cast<const TVelvoPlugTable* const*>(Plug)).DestroyInstance(Plug);
+  return 0;
+}
