@@ -1,7 +1,8 @@
 // A full repaint of the effect's editor at display scale 2 (its panel composed into one bitmap, as
 // the window's paint does) against copying the same pixels six times with CopyRect, in the same
 // run. Windows tree only; tools/bench-win32 runs it under Wine.
-// Prints "EditorFullRepaintX2 <ratio>x (target <= 1)".
+// Prints "EditorFullRepaintX2 <ratio>x (target <= 1)", then what the repaint saves without each
+// child of the panel in turn (where the time goes).
 #include <windows.h>
 
 #include <cstdio>
@@ -67,6 +68,14 @@ int main() {
   });
   std::printf("EditorFullRepaintX2 %.2fx (target <= 1)\n", Copies > 0 ? Repaint / Copies : 0.0);
   std::printf("  %dx%d pixels: repaint %.1f us, six copies %.1f us\n", W, H, Repaint * 1e6, Copies * 1e6);
+  for (int32_t I = 0; I < Form->SynthPanel->ControlCount(); ++I) {
+    vcl::TControl* Child = Form->SynthPanel->Controls(I);
+    if (!Child->Visible()) continue;
+    Child->Hide();
+    const double Without = TimeOf(Rounds, [&] { PaintControlTo(*Form->SynthPanel, Target, 0, 0); });
+    Child->Show();
+    std::printf("  without %s: %.1f us less\n", Child->Name.c_str(), (Repaint - Without) * 1e6);
+  }
   Form.reset();
   (**static_cast<const TVelvoPlugTable* const*>(Plug)).DestroyInstance(Plug);
   return 0;
