@@ -1,15 +1,19 @@
 // A full repaint of the effect's editor at display scale 2 (its panel composed into one bitmap, as
 // the window's paint does) against copying the same pixels six times with CopyRect, in the same
 // run. Windows tree only; tools/bench-win32 runs it under Wine.
-// Prints "EditorFullRepaintX2 <ratio>x (target <= 1)".
+// Prints "EditorFullRepaintX2 <ratio>x (target <= 1)", then what the repaint saves without each
+// child of the panel in turn and with all of them hidden (where the time goes).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "DIBmp.h"
 #include "PlugEntry.h"
 #include "QuickDispMetrics.h"
+#include "QuickControls.h"
 #include "QuickPaintList.h"
 #include "SynthForm.h"
 
@@ -28,12 +32,24 @@ double Seconds() {
   return static_cast<double>(Now.QuadPart) / static_cast<double>(Frequency.QuadPart);
 }
 
+// The fastest of Rounds calls: a call the shared machine disturbs does not count.
 template <typename F>
 double TimeOf(int Rounds, F&& Body) {
   Body();  // warm: caches, fonts, pool threads
-  const double Start = Seconds();
-  for (int I = 0; I < Rounds; ++I) Body();
-  return (Seconds() - Start) / Rounds;
+  double Best = 1e30;
+  for (int I = 0; I < Rounds; ++I) {
+    const double Start = Seconds();
+    Body();
+    Best = std::min(Best, Seconds() - Start);
+  }
+  return Best;
+}
+
+// Shows or hides a child of the panel; its paint list is rebuilt, since a change of visibility
+// alone leaves the list as it was.
+void SetShown(vcl::TControl* Child, bool Shown) {
+  Child->SetVisible(Shown);
+  InvalidatePaintList(QuickNodeOf(Child->Parent()));
 }
 
 }  // namespace
@@ -67,6 +83,25 @@ int main() {
   });
   std::printf("EditorFullRepaintX2 %.2fx (target <= 1)\n", Copies > 0 ? Repaint / Copies : 0.0);
   std::printf("  %dx%d pixels: repaint %.1f us, six copies %.1f us\n", W, H, Repaint * 1e6, Copies * 1e6);
+  for (int32_t I = 0; I < Form->SynthPanel->ControlCount(); ++I) {
+    vcl::TControl* Child = Form->SynthPanel->Controls(I);
+    if (!Child->Visible()) continue;
+    SetShown(Child, false);
+    const double Without = TimeOf(Rounds, [&] { PaintControlTo(*Form->SynthPanel, Target, 0, 0); });
+    SetShown(Child, true);
+    std::printf("  without %s: %.1f us less\n", Child->Name.c_str(), (Repaint - Without) * 1e6);
+  }
+  std::vector<vcl::TControl*> Hidden;
+  for (int32_t I = 0; I < Form->SynthPanel->ControlCount(); ++I)
+    if (Form->SynthPanel->Controls(I)->Visible()) Hidden.push_back(Form->SynthPanel->Controls(I));
+  for (vcl::TControl* Child : Hidden) SetShown(Child, false);
+  const double Bare = TimeOf(Rounds, [&] { PaintControlTo(*Form->SynthPanel, Target, 0, 0); });
+  TComposeStats BareStats;
+  PaintControlTo(*Form->SynthPanel, Target, 0, 0, &BareStats);
+  for (vcl::TControl* Child : Hidden) SetShown(Child, true);
+  TComposeStats FullStats;
+  PaintControlTo(*Form->SynthPanel, Target, 0, 0, &FullStats);
+  std::printf("  every child hidden: %.1f us (%d faces painted, %d with all shown)\n", Bare * 1e6, BareStats.FaceCalls, FullStats.FaceCalls);
   Form.reset();
   (**static_cast<const TVelvoPlugTable* const*>(Plug)).DestroyInstance(Plug);
   return 0;

@@ -125,7 +125,7 @@ void TVectorGradient::SetStyle(TVectorGradientStyle Value) {
 }
 
 void TVectorGradient::Paint() {
-  LastBands_ = PaintVectorGradient(QuickCanvas().DIB, Look, Width(), Height(), &Job_);
+  LastBands_ = Cache_.Paint(QuickCanvas().DIB, Look, Width(), Height(), &Job_);
 }
 
 // ---- TQuickBorderedControl -----------------------------------------------------------------------

@@ -59,14 +59,17 @@ class TVectorGradient : public TQuickGraphicControl {
   TVectorGradientLook Look;
   void SetStyle(TVectorGradientStyle Value);
   TGradientBandJob& Job() { return Job_; }
-  // Bands of the last paint (0: nothing drawn).
+  // Bands of the last paint (0: nothing drawn); a repaint over unchanged pixels copies the kept
+  // paint and reports that paint's bands.
   int32_t LastBands() const { return LastBands_; }
+  const TGradientShadeCache& Cache() const { return Cache_; }
 
  protected:
   void Paint() override;
 
  private:
   TGradientBandJob Job_;
+  TGradientShadeCache Cache_;
   int32_t LastBands_ = 0;
 };
 

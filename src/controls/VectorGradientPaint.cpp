@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "DIBmp.h"
 #include "QuickFontModule.h"
@@ -49,6 +50,22 @@ void FC_API ShadeBandProc(void* Context, int32_t Band, int32_t Bands) {
 }
 
 bool Positive(float V) { return V > 0 && std::isfinite(V); }
+
+// Copies the rows of Clip (drawing coordinates) between Bitmap and a packed buffer.
+void ReadRows(const TDIB& Bitmap, const vcl::TRect& Clip, uint8_t* To) {
+  const size_t Row = size_t(Clip.Width()) * Bitmap.BytesPerPixel();
+  for (int32_t Y = Clip.Top; Y < Clip.Bottom; ++Y, To += Row) std::memcpy(To, Bitmap.PixelPtr(Clip.Left, Y), Row);
+}
+void WriteRows(const TDIB& Bitmap, const vcl::TRect& Clip, const uint8_t* From) {
+  const size_t Row = size_t(Clip.Width()) * Bitmap.BytesPerPixel();
+  for (int32_t Y = Clip.Top; Y < Clip.Bottom; ++Y, From += Row) std::memcpy(Bitmap.PixelPtr(Clip.Left, Y), From, Row);
+}
+bool SameRows(const TDIB& Bitmap, const vcl::TRect& Clip, const uint8_t* Kept) {
+  const size_t Row = size_t(Clip.Width()) * Bitmap.BytesPerPixel();
+  for (int32_t Y = Clip.Top; Y < Clip.Bottom; ++Y, Kept += Row)
+    if (std::memcmp(Kept, Bitmap.PixelPtr(Clip.Left, Y), Row) != 0) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -104,4 +121,61 @@ int32_t PaintVectorGradient(TDIB* Bitmap, const TVectorGradientLook& Look, int32
   Bitmap->SetPixelMode(OldMode);
   Bitmap->SetDither(OldDitherX, OldDitherY);
   return Shade.Bands;
+}
+
+// ---- TGradientShadeCache -------------------------------------------------------------------------
+
+bool TGradientShadeCache::TKey::operator==(const TKey& Other) const {
+  const TVectorGradientLook &A = Look, &B = Other.Look;
+  // Floats compared by value: a NaN never matches, so such a look is always shaded afresh.
+  return A.Style == B.Style && A.XOffset == B.XOffset && A.YOffset == B.YOffset && A.Radius == B.Radius &&
+         A.Aspect == B.Aspect && A.Lightness == B.Lightness && A.Color == B.Color && Width == Other.Width &&
+         Height == Other.Height && BytesPerPixel == Other.BytesPerPixel && Clip == Other.Clip;
+}
+
+void TGradientShadeCache::Keep(TKept&& Paint) {
+  const size_t Limit = 2 * size_t(Paint.Key.Width) * Paint.Key.Height * Paint.Key.BytesPerPixel;
+  size_t Total = Paint.Shaded.size();
+  for (const TKept& K : Kept_)
+    if (K.Key.Width == Paint.Key.Width && K.Key.Height == Paint.Key.Height) Total += K.Shaded.size();
+  // Paints of another size are stale; then the oldest go until the rest fit.
+  std::erase_if(Kept_, [&](const TKept& K) { return K.Key.Width != Paint.Key.Width || K.Key.Height != Paint.Key.Height; });
+  while (Total > Limit && !Kept_.empty()) {
+    auto Oldest = std::min_element(Kept_.begin(), Kept_.end(),
+                                   [](const TKept& A, const TKept& B) { return A.LastUse < B.LastUse; });
+    Total -= Oldest->Shaded.size();
+    Kept_.erase(Oldest);
+  }
+  Kept_.push_back(std::move(Paint));
+}
+
+int32_t TGradientShadeCache::Paint(TDIB* Bitmap, const TVectorGradientLook& Look, int32_t Width, int32_t Height,
+                                   TGradientBandJob* Job) {
+  LastWasCopy_ = false;
+  vcl::TRect Clip;
+  const bool Keepable = Bitmap && !Bitmap->GetEmpty() && Bitmap->GetBits() &&
+                        (Bitmap->BitCount() == 32 || Bitmap->BitCount() == 24) &&
+                        vcl::IntersectRect(Clip, vcl::Rect(0, 0, Width, Height), Bitmap->ClipRect());
+  if (!Keepable) return PaintVectorGradient(Bitmap, Look, Width, Height, Job);
+  const TKey Key{Look, Width, Height, Bitmap->BytesPerPixel(), Clip};
+  ++Uses_;
+  for (TKept& K : Kept_) {
+    if (!(K.Key == Key)) continue;
+    if (!SameRows(*Bitmap, Clip, K.Beneath.data())) break;
+    WriteRows(*Bitmap, Clip, K.Shaded.data());
+    K.LastUse = Uses_;
+    LastWasCopy_ = true;
+    return K.Bands;
+  }
+  std::erase_if(Kept_, [&](const TKept& K) { return K.Key == Key; });  // its pixels beneath changed
+  TKept New{Key, 0, Uses_, {}, {}};
+  const size_t Size = size_t(Clip.Width()) * Clip.Height() * Bitmap->BytesPerPixel();
+  New.Beneath.resize(Size);
+  New.Shaded.resize(Size);
+  ReadRows(*Bitmap, Clip, New.Beneath.data());
+  New.Bands = PaintVectorGradient(Bitmap, Look, Width, Height, Job);
+  ReadRows(*Bitmap, Clip, New.Shaded.data());
+  const int32_t Bands = New.Bands;
+  Keep(std::move(New));
+  return Bands;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Classes.h"
 #include "FontCacheApi.h"
@@ -64,3 +65,37 @@ int32_t GradientBandCount(int32_t Workers, int32_t Rows);
 // Job may be null (one piece). Returns the number of bands shaded (0 when nothing was drawn).
 int32_t PaintVectorGradient(TDIB* Bitmap, const TVectorGradientLook& Look, int32_t Width, int32_t Height,
                             TGradientBandJob* Job);
+
+// The last paints of one gradient, kept so that a repaint over unchanged pixels costs two passes of
+// plain memory work instead of the light's arithmetic. A composition paints the layer once per
+// visible rectangle, so one paint is kept per clip. A kept paint is reused only when the look, the
+// size, the clip (in drawing coordinates, where the dither is anchored), the pixel depth and every
+// pixel beneath are those it was made with; anything else shades afresh and keeps that paint. The
+// kept pixels stay within twice the control's area: the least recently used paints go first.
+class TGradientShadeCache {
+ public:
+  // Shades as PaintVectorGradient does and returns what it returned for these pixels.
+  int32_t Paint(TDIB* Bitmap, const TVectorGradientLook& Look, int32_t Width, int32_t Height,
+                TGradientBandJob* Job);
+  // True when the last Paint copied kept pixels.
+  bool LastWasCopy() const { return LastWasCopy_; }
+  void Clear() { Kept_.clear(); }
+
+ private:
+  struct TKey {
+    TVectorGradientLook Look;
+    int32_t Width = 0, Height = 0, BytesPerPixel = 0;
+    vcl::TRect Clip;
+    bool operator==(const TKey& Other) const;
+  };
+  struct TKept {
+    TKey Key;
+    int32_t Bands = 0;
+    uint64_t LastUse = 0;
+    std::vector<uint8_t> Beneath, Shaded;  // the clip's rows before and after shading
+  };
+  void Keep(TKept&& Paint);
+  std::vector<TKept> Kept_;
+  uint64_t Uses_ = 0;
+  bool LastWasCopy_ = false;
+};

@@ -2,7 +2,8 @@
 // 1.175 x 0.6, nothing at the bottom corners), areas below 200 x 200 in one piece and larger ones
 // in bands that give exactly the one-piece pixels (on a fake pool that runs the bands backwards
 // and on the module's real pool), and the values that have no light: radius or aspect 0, no
-// workers, another style.
+// workers, another style. A gradient's kept paint is copied only over the same pixels with the
+// same look, size and clip (one kept per clip): any change shades afresh.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -178,6 +179,60 @@ TEST(VectorGradientPaintTest, TheSharedPoolGivesTheOnePiecePixels) {
     PaintVectorGradient(Whole.get(), Look(), 454, 296, nullptr);
   }
   EXPECT_TRUE(SamePixels(*Banded, *Whole));
+}
+
+// Each step changes one thing (or nothing) and paints through the cache over a fresh panel; the
+// pixels must be those of an uncached paint, and only an unchanged repaint may copy.
+TEST(VectorGradientPaintTest, TheKeptPaintIsCopiedOnlyWhenNothingChanged) {
+  struct TState {
+    TVectorGradientLook Look = ::Look();
+    int32_t W = 300, H = 220;
+    vcl::TRect Clip = vcl::Rect(0, 0, 320, 240);
+    uint32_t Marked = 0;  // a pixel of the panel beneath changed to this (0: none)
+  };
+  struct TStep {
+    const char* What;
+    void (*Change)(TState&);
+    bool Copies;
+  };
+  const TStep Steps[] = {
+      {"first paint", [](TState&) {}, false},
+      {"unchanged", [](TState&) {}, true},
+      {"lightness", [](TState& S) { S.Look.Lightness = 0.5f; }, false},
+      {"unchanged again", [](TState&) {}, true},
+      {"radius", [](TState& S) { S.Look.Radius = 0.8f; }, false},
+      {"aspect", [](TState& S) { S.Look.Aspect = 1.3f; }, false},
+      {"offsets", [](TState& S) { S.Look.XOffset = -20; }, false},
+      {"base level", [](TState& S) { S.Look.Color = 0x30000000; }, false},
+      {"style", [](TState& S) { S.Look.Style = static_cast<TVectorGradientStyle>(1); }, false},
+      {"style back: the kept paint", [](TState& S) { S.Look.Style = VG_SpotLight; }, true},
+      {"width", [](TState& S) { S.W = 280; }, false},
+      {"height", [](TState& S) { S.H = 240; }, false},
+      {"clip", [](TState& S) { S.Clip = vcl::Rect(10, 30, 250, 200); }, false},
+      {"another clip", [](TState& S) { S.Clip = vcl::Rect(100, 0, 300, 40); }, false},
+      {"the first clip again", [](TState& S) { S.Clip = vcl::Rect(10, 30, 250, 200); }, true},
+      {"pixel beneath", [](TState& S) { S.Marked = 0xFF102030; }, false},
+      {"unchanged after all", [](TState&) {}, true},
+  };
+  auto Prepare = [](const TState& S) {
+    auto D = Panel(320, 240);
+    if (S.Marked) *reinterpret_cast<uint32_t*>(D->GetBits() + 100 * D->WidthBytes() + 150 * 4) = S.Marked;
+    D->SetClipRect(S.Clip, 0);
+    return D;
+  };
+  TFakeBank Fake;
+  TGradientBandJob Job(&Fake.Bank);
+  TGradientShadeCache Cache;
+  TState State;
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.What);
+    Step.Change(State);
+    auto Cached = Prepare(State), Fresh = Prepare(State);
+    const int32_t Bands = Cache.Paint(Cached.get(), State.Look, State.W, State.H, &Job);
+    EXPECT_EQ(Bands, PaintVectorGradient(Fresh.get(), State.Look, State.W, State.H, &Job));
+    EXPECT_EQ(Cache.LastWasCopy(), Step.Copies);
+    EXPECT_TRUE(SamePixels(*Cached, *Fresh));
+  }
 }
 
 }  // namespace
