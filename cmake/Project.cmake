@@ -20,7 +20,11 @@ function(vp_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} vp_test_support GTest::gmock GTest::gtest_main)
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} vp_test_support vp_test_main GTest::gmock GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} vp_test_support GTest::gmock GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE
     VP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VP_DATA_DIR="${VP_DATA_DIR}"
     VP_BINARY_DIR="${CMAKE_BINARY_DIR}")
