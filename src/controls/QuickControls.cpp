@@ -469,9 +469,15 @@ TQuickGraphicControl::~TQuickGraphicControl() {
   ForgetPaintNode(*this);
 }
 
+// The parent's paint list holds only visible children: showing or hiding rebuilds it, and the
+// area the control covers (before hiding, after showing) is repainted.
 void TQuickGraphicControl::SetVisible(bool Value) {
+  if (Value == Visible()) return vcl::TGraphicControl::SetVisible(Value);
+  InvalidateOutside(this);
   vcl::TGraphicControl::SetVisible(Value);
   if (!Value) EndTouchOf(this);
+  InvalidatePaintList(PaintParent());
+  InvalidateOutside(this);
 }
 
 TQuickFont& TQuickGraphicControl::QuickFont() {
@@ -664,8 +670,10 @@ TQuickWinControl::~TQuickWinControl() {
 }
 
 void TQuickWinControl::SetVisible(bool Value) {
+  const bool Changed = Value != Visible();
   vcl::TWinControl::SetVisible(Value);
   if (!Value) EndTouchOf(this);
+  if (Changed) InvalidatePaintList(QuickNodeOf(Parent()));
 }
 
 TRect TQuickWinControl::GetControlExtents() const {

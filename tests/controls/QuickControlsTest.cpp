@@ -178,6 +178,20 @@ TEST(QuickControls, ATreeOfControlsComposesThroughTheList) {
   EXPECT_EQ(Pixel(DIB, 50, 30), 0xFFFF0000u);
 }
 
+TEST(QuickControls, HidingAChildTakesItOutOfThePaintedTree) {
+  TPlainPanel Panel;
+  auto* Child = new TPlainQuick(&Panel, {10, 10, 60, 40}, 0xFFFF0000);
+  TDIB DIB(100, 60, 32, true);
+  PaintControlTo(Panel, DIB, 0, 0);
+  ASSERT_EQ(Pixel(DIB, 20, 20), 0xFFFF0000u);
+  Child->SetVisible(false);
+  PaintControlTo(Panel, DIB, 0, 0);
+  EXPECT_EQ(Pixel(DIB, 20, 20), 0xFF202020u);
+  Child->SetVisible(true);
+  PaintControlTo(Panel, DIB, 0, 0);
+  EXPECT_EQ(Pixel(DIB, 20, 20), 0xFFFF0000u);
+}
+
 std::vector<TRect> SeenCandidates;
 intptr_t RecordCandidates(intptr_t, const std::vector<TRect>& Candidates) {
   SeenCandidates = Candidates;
