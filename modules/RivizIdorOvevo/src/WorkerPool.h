@@ -5,9 +5,9 @@
 // first job run and stop (joined) when StopThreads is called, and start again with the next run.
 //
 // Jobs are short (a fraction of a millisecond), so the hand-over is built for latency: each thread
-// sleeps on a bell of its own (no lock shared by all of them), the threads that wake ring the
-// remaining bells along with the caller, and both the caller waiting for the last band and a
-// thread done with a job spin for a few tens of microseconds before they sleep.
+// sleeps on a bell of its own (no lock shared by all of them), the caller rings a few bells and
+// every thread that wakes rings one more, and both the caller waiting for the last band and a
+// thread done with a job spin for a while (at most 100 microseconds) before they sleep.
 #pragma once
 
 #include <atomic>
