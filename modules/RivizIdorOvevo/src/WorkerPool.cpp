@@ -51,8 +51,8 @@ void WorkerPool::Bell::Ring() {
   Wake.notify_one();
 }
 
-void WorkerPool::Bell::Wait() {
-  if (!SpinUntil([this] { return Rung.load(); }, kIdleSpin)) {
+void WorkerPool::Bell::Wait(bool spinFirst) {
+  if (!spinFirst || !SpinUntil([this] { return Rung.load(); }, kIdleSpin)) {
     std::unique_lock<std::mutex> lock(Mutex);
     Wake.wait(lock, [this] { return Rung.load(); });
   }
@@ -92,10 +92,11 @@ int WorkerPool::ThreadCount() {
   return int(threads_.size());
 }
 
-void WorkerPool::RunBands(Job& job) {
+bool WorkerPool::RunBands(Job& job) {
   const bool outer = t_inBand;
   t_inBand = true;
-  for (int band; (band = job.Next.fetch_add(1)) < job.Bands;) {
+  bool ranAny = false;
+  for (int band; (band = job.Next.fetch_add(1)) < job.Bands; ranAny = true) {
     try {
       job.Proc(job.Context, band, job.Bands);
     } catch (...) {
@@ -103,6 +104,7 @@ void WorkerPool::RunBands(Job& job) {
     }
   }
   t_inBand = outer;
+  return ranAny;
 }
 
 void WorkerPool::RingBells(Job& job, int most) {
@@ -113,15 +115,18 @@ void WorkerPool::RingBells(Job& job, int most) {
 }
 
 void WorkerPool::WorkerLoop(Bell& bell) {
-  for (;;) {
-    bell.Wait();
+  // A thread that found no band left goes back to sleep at once; one that ran bands spins first,
+  // as the next job may follow straight away.
+  for (bool ranBands = false;;) {
+    bell.Wait(ranBands);
     if (stop_.load()) return;
     // Counted busy before looking at the job: the caller clears job_ and then waits for busy_ to
     // reach 0, so a thread that sees the job keeps it alive until it is counted out again.
     busy_.fetch_add(1);
+    ranBands = false;
     if (Job* job = job_.load()) {
       RingBells(*job, kWorkerBells);
-      RunBands(*job);
+      ranBands = RunBands(*job);
     }
     if (busy_.fetch_sub(1) == 1) {
       { std::lock_guard<std::mutex> lock(finishedMutex_); }

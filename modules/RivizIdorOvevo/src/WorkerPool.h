@@ -53,13 +53,13 @@ class WorkerPool {
     std::condition_variable Wake;
     std::atomic<bool> Rung{false};
     void Ring();
-    void Wait();  // spins briefly, then sleeps until rung; takes the ring
+    void Wait(bool spinFirst);  // sleeps until rung (spinning briefly first); takes the ring
   };
   void WorkerLoop(Bell& bell);
   void StartThreads();  // with submit_ held
   void RingBells(Job& job, int most);
   void WaitForWorkers();
-  static void RunBands(Job& job);
+  static bool RunBands(Job& job);  // false when no band was left to claim
 
   int workers_;
   std::unique_ptr<Bell[]> bells_;     // one per thread
