@@ -432,14 +432,17 @@ class TKnobPainter {
     R_->DrawPath(dovrender::kDrawStroke);
   }
 
-  // The radius within which the face paints every pixel opaquely, less what its own edge, the
-  // ring around it and a stroked outline can reach (0 for faces that let the layers below show).
+  // The radius of a hole that layers below the face may leave without changing a pixel (0 for
+  // faces that let the layers below show). Every other face fills the disc of radius CapR with
+  // opaque colours, so each pixel wholly inside it (its centre within CapR less half a pixel's
+  // diagonal and the flattening error) ends up the face's; a hole's own edge reaches as far
+  // outward. Two pixels leave room for both.
   double FaceCover() const {
     switch (S_.CapStyle) {
       case VWC_None:
       case VWC_Nothing:
       case VWC_GearGlass: return 0;
-      default: return std::max(0.0, CapR - Thin - 2 * LW - 1);
+      default: return std::max(0.0, CapR - 2);
     }
   }
 

@@ -1,9 +1,15 @@
 # Tests of the vector renderer (vp_renderer, the module's "AggCreateInstance").
-# Behaviour and degenerate input in both trees; the module export smoke test in both trees;
+# Behaviour and degenerate input, and the span stages against AGG's, in both trees; the module export smoke test in both trees;
 # the comparison with the complete AGG library only natively, where that library exists.
 vp_test(RendererBehaviourTest SOURCES RendererBehaviourTest.cpp LIBS vp_renderer)
 if(TARGET RendererBehaviourTest)
   target_include_directories(RendererBehaviourTest PRIVATE ${VP_RENDERER_SOURCE_DIR})
+endif()
+# The renderer's span stages against the AGG header pieces they repeat (both trees).
+vp_test(RendererSpanTest SOURCES RendererSpanTest.cpp LIBS vp_renderer)
+if(TARGET RendererSpanTest)
+  target_include_directories(RendererSpanTest PRIVATE ${VP_RENDERER_SOURCE_DIR})
+  target_include_directories(RendererSpanTest SYSTEM PRIVATE /usr/include/agg2)
 endif()
 
 if(TARGET dov_ozuz2)

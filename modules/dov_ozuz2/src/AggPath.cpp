@@ -20,6 +20,31 @@ double SecondDifference(Point a, Point b, Point c) {
   return std::hypot(a.x - 2 * b.x + c.x, a.y - 2 * b.y + c.y);
 }
 
+// The points of a unit circle cut into n equal angles, cos and sin of 2 pi i / n, for the last
+// few segment counts used: a repaint flattens the same ellipses again, and these are the same
+// values the functions give anew.
+const std::vector<Point>& UnitCircle(int n) {
+  struct Entry {
+    int n = 0;
+    std::vector<Point> points;
+  };
+  constexpr size_t kEntries = 16;
+  thread_local Entry cache[kEntries];
+  thread_local size_t next = 0;
+  for (const Entry& e : cache)
+    if (e.n == n) return e.points;
+  Entry& e = cache[next];
+  next = (next + 1) % kEntries;
+  e.n = 0;  // until filled: an allocation failure must not leave a short table behind
+  e.points.resize(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    const double angle = 2 * std::numbers::pi * i / n;
+    e.points[size_t(i)] = {std::cos(angle), std::sin(angle)};
+  }
+  e.n = n;
+  return e.points;
+}
+
 }  // namespace
 
 int QuadSegments(Point p0, Point p1, Point p2, double tolerance) {
@@ -139,11 +164,9 @@ void PathStore::Flatten(double tolerance, FlatPath& out) const {
         a += 5;
         if (!(rx > 0) || !(ry > 0)) break;  // a flat ellipse encloses nothing
         const int n = EllipseSegments(rx, ry, tolerance);
+        const std::vector<Point>& unit = UnitCircle(n);
         out.BeginSub();
-        for (int i = 0; i < n; ++i) {
-          const double angle = 2 * std::numbers::pi * i / n;
-          out.Add({cx + rx * std::cos(angle), cy + dir * ry * std::sin(angle)});
-        }
+        for (const Point& u : unit) out.Add({cx + rx * u.x, cy + dir * ry * u.y});
         out.EndSub(true);
         current = subStart = {cx + rx, cy};
         break;

@@ -1,14 +1,13 @@
 #include "AggRaster.h"
 
+#include "AggBlend.h"
+#include "AggGradient.h"
+
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_renderer_base.h>
-#include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_u.h>
-#include <agg_span_allocator.h>
-#include <agg_span_gradient.h>
-#include <agg_span_interpolator_linear.h>
 #include <agg_trans_affine.h>
 
 #include <algorithm>
@@ -22,7 +21,6 @@ namespace {
 using PixFmt = agg::pixfmt_bgra32_pre;
 using BaseRenderer = agg::renderer_base<PixFmt>;
 using Rasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
-using Interpolator = agg::span_interpolator_linear<agg::trans_affine>;
 
 bool Usable(Point p) {
   return std::fabs(p.x) <= kMaxDeviceCoordinate && std::fabs(p.y) <= kMaxDeviceCoordinate;
@@ -55,9 +53,9 @@ double Overlap(int i, double a, double b) {
 struct Raster::Impl {
   Rasterizer ras;
   agg::scanline_u8 sl;
-  agg::span_allocator<agg::rgba8> spans;
   std::vector<Point> mapped;
   std::vector<agg::rgba8> colors;
+  GradientSpan gradient;
 };
 
 Raster::Raster() : impl_(std::make_unique<Impl>()) {}
@@ -86,25 +84,47 @@ void RectangleRows(const double* r, const Surface& s, PaintRow&& paintRow) {
   }
 }
 
-// Flattened: the span generators and the blender are inlined into one loop, as they are where
-// the whole pipeline is instantiated in one place.
-[[gnu::flatten, gnu::noinline]] void PaintSolid(Rasterizer& ras, agg::scanline_u8& sl, BaseRenderer& ren,
-                                 const agg::rgba8& color) {
-  agg::render_scanlines_aa_solid(ras, sl, ren, color);
+// The rasterised rows, each span cut to the clip box as renderer_base cuts it. `paint` gets the
+// row's pixels, the span as rasterised (x, y, len: what a span generator must be run over), and
+// the part inside the clip box (skip pixels from x, then count).
+template <class PaintSpan>
+void SweepSpans(Rasterizer& ras, agg::scanline_u8& sl, const Surface& s, PaintSpan&& paint) {
+  if (!ras.rewind_scanlines()) return;
+  sl.reset(ras.min_x(), ras.max_x());
+  const ptrdiff_t stride = s.stride;
+  uint8_t* origin = stride < 0 ? s.pixels - ptrdiff_t(s.height - 1) * stride : s.pixels;  // row 0
+  while (ras.sweep_scanline(sl)) {
+    const int y = sl.y();
+    if (y < s.clipY1 || y >= s.clipY2) continue;
+    uint8_t* row = origin + ptrdiff_t(y) * stride;
+    unsigned n = sl.num_spans();
+    for (auto span = sl.begin(); n != 0; --n, ++span) {
+      const int x = span->x, len = span->len;
+      const int from = std::max(x, s.clipX1), to = std::min(x + len, s.clipX2);
+      if (from < to) paint(row, x, y, len, from - x, to - from, span->covers);
+    }
+  }
 }
 
-template <class Function>
+// Flattened: the sweep and the blend are inlined into one loop.
+[[gnu::flatten, gnu::noinline]] void PaintSolid(Rasterizer& ras, agg::scanline_u8& sl, const Surface& s,
+                                                const agg::rgba8& color) {
+  SweepSpans(ras, sl, s, [&](uint8_t* row, int x, int, int, int skip, int count, const agg::int8u* covers) {
+    BlendSolidSpan(row + 4 * ptrdiff_t(x + skip), color, covers + skip, count);
+  });
+}
+
 [[gnu::flatten, gnu::noinline]] void PaintGradient(Rasterizer& ras, agg::scanline_u8& sl,
-                                    agg::span_allocator<agg::rgba8>& spans,
-                                    std::vector<agg::rgba8>& colors, BaseRenderer& ren,
-                                    const ResolvedPaint& paint, const double* rect,
-                                    const Surface& s, Function function) {
-  agg::trans_affine mtx = ToAgg(paint.toGradient);
-  Interpolator interpolator(mtx);
-  agg::span_gradient<agg::rgba8, Interpolator, Function, const RampTable> gen(
-      interpolator, function, paint.lut, paint.d1, paint.d2);
+                                                   std::vector<agg::rgba8>& colors, BaseRenderer& ren,
+                                                   GradientSpan& gen, const double* rect,
+                                                   const Surface& s) {
   if (!rect) {
-    agg::render_scanlines_aa(ras, sl, ren, spans, gen);
+    SweepSpans(ras, sl, s, [&](uint8_t* row, int x, int y, int len, int skip, int count,
+                               const agg::int8u* covers) {
+      if (colors.size() < size_t(len)) colors.resize(len);
+      gen.generate(colors.data(), x, y, unsigned(len));
+      BlendColorSpan(row + 4 * ptrdiff_t(x + skip), colors.data() + skip, covers + skip, count);
+    });
     return;
   }
   RectangleRows(rect, s, [&](int x, int y, int len, agg::int8u first, agg::int8u inner,
@@ -167,15 +187,13 @@ void Raster::Fill(const Surface& s, const FlatPath& path, const Affine& toRaster
         ren.blend_pixel(x + len - 1, y, paint.solid, last);
       });
     } else {
-      PaintSolid(m.ras, m.sl, ren, paint.solid);
+      PaintSolid(m.ras, m.sl, s, paint.solid);
     }
     return;
   }
-  const double* r = rectangle ? rect : nullptr;
-  if (paint.kind == ResolvedPaint::Kind::Linear)
-    PaintGradient(m.ras, m.sl, m.spans, m.colors, ren, paint, r, s, agg::gradient_x());
-  else
-    PaintGradient(m.ras, m.sl, m.spans, m.colors, ren, paint, r, s, agg::gradient_radial_d());
+  m.gradient.Reset(paint.kind == ResolvedPaint::Kind::Linear ? GradientShape::Linear : GradientShape::Radial,
+                   ToAgg(paint.toGradient), paint.d1, paint.d2, paint.lut.entries);
+  PaintGradient(m.ras, m.sl, m.colors, ren, m.gradient, rectangle ? rect : nullptr, s);
 }
 
 bool InsideNonZero(const FlatPath& path, Point q) {

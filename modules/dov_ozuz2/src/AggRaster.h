@@ -1,6 +1,7 @@
 // The renderer's pixel stage: coverage of polygons by AGG's scanline rasteriser (non-zero
 // rule, linear coverage, no gamma), painted onto premultiplied BGRA pixels with a solid colour
-// or a gradient span. Axis-aligned rectangles take an exact fast path.
+// or a gradient span (AggGradient.h) by the span blender (AggBlend.h). Axis-aligned rectangles
+// take an exact fast path.
 #pragma once
 
 #include <agg_color_rgba.h>
@@ -21,7 +22,7 @@ struct Surface {
   bool Drawable() const { return pixels && clipX1 < clipX2 && clipY1 < clipY2; }
 };
 
-// A premultiplied 256-entry ramp in the shape AGG's gradient spans read.
+// A premultiplied 256-entry ramp.
 struct RampTable {
   agg::rgba8 entries[256];
   static unsigned size() { return 256; }
