@@ -90,15 +90,54 @@ bool SameBytes(const uint8_t* Row, const uint8_t* Other, size_t Bytes) {
   return true;
 }
 
-// One pass over the rows of Clip: each row that equals its kept beneath gets its kept shading.
-// At the first row that differs the rows already written get their beneath back and false
-// returns, so the bitmap is as it was.
-bool CopyKeptRows(const TDIB& Bitmap, const vcl::TRect& Clip, const uint8_t* Beneath, const uint8_t* Shaded) {
+// Whether Pixels 32-bit pixels at Row all equal Value.
+bool AllPixels(const uint8_t* Row, uint32_t Value, size_t Pixels) {
+  size_t I = 0;
+#if defined(__SSE2__)
+  const __m128i V = _mm_set1_epi32(static_cast<int32_t>(Value));
+  for (; I + 16 <= Pixels; I += 16) {
+    const auto* A = reinterpret_cast<const __m128i*>(Row + 4 * I);
+    const __m128i Any = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_loadu_si128(A), V), _mm_xor_si128(_mm_loadu_si128(A + 1), V)),
+                                     _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(A + 2), V), _mm_xor_si128(_mm_loadu_si128(A + 3), V)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(Any, _mm_setzero_si128())) != 0xFFFF) return false;
+  }
+#endif
+  for (; I < Pixels; ++I) {
+    uint32_t P;
+    std::memcpy(&P, Row + 4 * I, 4);
+    if (P != Value) return false;
+  }
+  return true;
+}
+
+// Per row of packed 32-bit Rows: the one value of a row of equal pixels, -1 for any other row
+// (and for every row of another depth).
+std::vector<int64_t> UniformRows(const uint8_t* Rows, const vcl::TRect& Clip, int32_t BytesPerPixel) {
+  std::vector<int64_t> Fill(size_t(Clip.Height()), -1);
+  if (BytesPerPixel != 4) return Fill;
+  const size_t Pixels = size_t(Clip.Width()), Row = 4 * Pixels;
+  for (size_t Y = 0; Y < Fill.size(); ++Y, Rows += Row) {
+    uint32_t First;
+    std::memcpy(&First, Rows, 4);
+    if (AllPixels(Rows, First, Pixels)) Fill[Y] = First;
+  }
+  return Fill;
+}
+
+// One pass over the rows of Clip: each row that equals its kept beneath gets its kept shading; a
+// beneath row of one colour is compared with that colour, not read from the kept copy. At the
+// first row that differs the rows already written get their beneath back and false returns, so
+// the bitmap is as it was.
+bool CopyKeptRows(const TDIB& Bitmap, const vcl::TRect& Clip, const uint8_t* Beneath, const std::vector<int64_t>& Fill,
+                  const uint8_t* Shaded) {
   const size_t Row = size_t(Clip.Width()) * Bitmap.BytesPerPixel();
   for (int32_t Y = Clip.Top; Y < Clip.Bottom; ++Y) {
     uint8_t* Pixels = Bitmap.PixelPtr(Clip.Left, Y);
     const size_t At = size_t(Y - Clip.Top) * Row;
-    if (!SameBytes(Pixels, Beneath + At, Row)) {
+    const int64_t One = Fill[size_t(Y - Clip.Top)];
+    const bool Same = One >= 0 ? AllPixels(Pixels, static_cast<uint32_t>(One), size_t(Clip.Width()))
+                               : SameBytes(Pixels, Beneath + At, Row);
+    if (!Same) {
       WriteRows(Bitmap, vcl::Rect(Clip.Left, Clip.Top, Clip.Right, Y), Beneath);
       return false;
     }
@@ -201,17 +240,18 @@ int32_t TGradientShadeCache::Paint(TDIB* Bitmap, const TVectorGradientLook& Look
   ++Uses_;
   for (TKept& K : Kept_) {
     if (!(K.Key == Key)) continue;
-    if (!CopyKeptRows(*Bitmap, Clip, K.Beneath.data(), K.Shaded.data())) break;
+    if (!CopyKeptRows(*Bitmap, Clip, K.Beneath.data(), K.Fill, K.Shaded.data())) break;
     K.LastUse = Uses_;
     LastWasCopy_ = true;
     return K.Bands;
   }
   std::erase_if(Kept_, [&](const TKept& K) { return K.Key == Key; });  // its pixels beneath changed
-  TKept New{Key, 0, Uses_, {}, {}};
+  TKept New{Key, 0, Uses_, {}, {}, {}};
   const size_t Size = size_t(Clip.Width()) * Clip.Height() * Bitmap->BytesPerPixel();
   New.Beneath.resize(Size);
   New.Shaded.resize(Size);
   ReadRows(*Bitmap, Clip, New.Beneath.data());
+  New.Fill = UniformRows(New.Beneath.data(), Clip, Bitmap->BytesPerPixel());
   New.Bands = PaintVectorGradient(Bitmap, Look, Width, Height, Job);
   ReadRows(*Bitmap, Clip, New.Shaded.data());
   const int32_t Bands = New.Bands;
