@@ -611,6 +611,7 @@ void TQuickGraphicControl::PaintBufferedToDC(void* DC) {
 }
 
 void TQuickGraphicControl::Invalidate() {
+  if (FaceCache_) FaceCache_->Drop();  // also outside a quick parent: the face it kept is stale
   TPaintNode* ParentNode = PaintParent();
   if (!ParentNode || (ComponentState() & vcl::csDestroying)) {
     vcl::TGraphicControl::Invalidate();
