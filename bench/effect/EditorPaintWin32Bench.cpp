@@ -1,8 +1,9 @@
 // A full repaint of the effect's editor at display scale 2 (its panel composed into one bitmap, as
 // the window's paint does) against copying the same pixels six times with CopyRect, in the same
 // run. Windows tree only; tools/bench-win32 runs it under Wine.
-// Prints "EditorFullRepaintX2 <ratio>x (target <= 1)", then what the repaint saves without each
-// child of the panel in turn and with all of them hidden (where the time goes).
+// Prints "EditorFullRepaintX2 <ratio>x (target <= 1)", the pixels a repaint paints and copies from
+// kept faces, then what the repaint saves without each child of the panel in turn, the backdrop
+// gradient alone and all children hidden (where the time goes).
 #include <windows.h>
 
 #include <algorithm>
@@ -83,6 +84,10 @@ int main() {
   });
   std::printf("EditorFullRepaintX2 %.2fx (target <= 1)\n", Copies > 0 ? Repaint / Copies : 0.0);
   std::printf("  %dx%d pixels: repaint %.1f us, six copies %.1f us\n", W, H, Repaint * 1e6, Copies * 1e6);
+  TComposeStats Still;
+  PaintControlTo(*Form->SynthPanel, Target, 0, 0, &Still);
+  std::printf("  repaint of the still panel: %lld pixels painted in %d faces, %lld copied from kept faces\n",
+              static_cast<long long>(Still.FacePixels), Still.FaceCalls, static_cast<long long>(Still.CachedPixels));
   for (int32_t I = 0; I < Form->SynthPanel->ControlCount(); ++I) {
     vcl::TControl* Child = Form->SynthPanel->Controls(I);
     if (!Child->Visible()) continue;
@@ -98,10 +103,14 @@ int main() {
   const double Bare = TimeOf(Rounds, [&] { PaintControlTo(*Form->SynthPanel, Target, 0, 0); });
   TComposeStats BareStats;
   PaintControlTo(*Form->SynthPanel, Target, 0, 0, &BareStats);
+  SetShown(Form->VectorGradient1, true);
+  const double GradientAlone = TimeOf(Rounds, [&] { PaintControlTo(*Form->SynthPanel, Target, 0, 0); });
+  SetShown(Form->VectorGradient1, false);
   for (vcl::TControl* Child : Hidden) SetShown(Child, true);
   TComposeStats FullStats;
   PaintControlTo(*Form->SynthPanel, Target, 0, 0, &FullStats);
-  std::printf("  every child hidden: %.1f us (%d faces painted, %d with all shown)\n", Bare * 1e6, BareStats.FaceCalls, FullStats.FaceCalls);
+  std::printf("  every child hidden: %.1f us (%d faces painted, %d with all shown); the gradient alone over it: %.1f us\n",
+              Bare * 1e6, BareStats.FaceCalls, FullStats.FaceCalls, GradientAlone * 1e6);
   Form.reset();
   (**static_cast<const TVelvoPlugTable* const*>(Plug)).DestroyInstance(Plug);
   return 0;

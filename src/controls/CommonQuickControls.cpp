@@ -10,6 +10,7 @@ TQuickLabel::TQuickLabel(vcl::TComponent* Owner) : TQuickGraphicControl(Owner) {
   SetBounds(Left(), Top(), 64, 16);
   SetColor(vcl::clWhite);  // the platform's window colour
   Face_.SetFont(&QuickFont());
+  SetPaintOptions(PaintOptions() | poFaceCache);
   SetOptions(loAutoSize);
 }
 

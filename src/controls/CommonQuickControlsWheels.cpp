@@ -395,7 +395,7 @@ void TBaseVectorWheel::Loaded() {
 // ---- TVectorWheel -----------------------------------------------------------------------------------
 
 TVectorWheel::TVectorWheel(vcl::TComponent* Owner) : TBaseVectorWheel(Owner) {
-  SetPaintOptions(PaintOptions() | poBuffered | poKeepCanvasHandle | poTransparent);
+  SetPaintOptions(PaintOptions() | poBuffered | poKeepCanvasHandle | poTransparent | poFaceCache);
   Remeasure();
 }
 

@@ -7,6 +7,7 @@
 #include "ControlsPlatform.h"
 #include "QuickControlsPlatform.h"
 #include "QuickDispMetrics.h"
+#include "QuickFaceCache.h"
 #include "QuickFont.h"
 #include "QuickTimers.h"
 
@@ -208,6 +209,7 @@ TPaintNode* QuickNodeOf(TControl* Control) {
 void InvalidateOutside(TControl* Control) {
   TPaintNode* Node = QuickNodeOf(Control);
   if (!Node || (Control->ComponentState() & vcl::csDestroying)) return;
+  DropFaceCache(*Node);
   int32_t X = 0, Y = 0;
   TPaintNode* Root = FindPaintRoot(Node, X, Y);
   if (Root == Node && !Node->PaintWindowed()) {
@@ -285,7 +287,10 @@ TControl* QuickCaptureHolder() { return CaptureHolder; }
 TControl* LastRightClickedControl() { return RightClicked; }
 
 void SetDispMetrics(TControl* Control, TDispMetrics* Metrics) {
-  if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control)) G->QuickCanvas().DispMetrics = Metrics;
+  if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control)) {
+    G->QuickCanvas().DispMetrics = Metrics;
+    DropFaceCache(*G);
+  }
   auto* W = dynamic_cast<vcl::TWinControl*>(Control);
   if (!W) return;
   if (auto* Q = dynamic_cast<TQuickWinControl*>(W)) Q->QuickCanvas().DispMetrics = Metrics;
@@ -495,6 +500,8 @@ void TQuickGraphicControl::SetPaintOptions(uint32_t Options) {
   if (Options == PaintOptions_) return;
   PaintOptions_ = Options;
   QuickCanvas().PaintOptions = Options;
+  if (!(Options & poFaceCache)) FaceCache_.reset();
+  else if (!FaceCache_) FaceCache_ = std::make_unique<TQuickFaceCache>();
   if (Options & poTransparent) {
     ControlStyle = (ControlStyle | vcl::csQuickTransparent) & ~vcl::csOpaque;
   } else {
@@ -604,6 +611,7 @@ void TQuickGraphicControl::PaintBufferedToDC(void* DC) {
 }
 
 void TQuickGraphicControl::Invalidate() {
+  if (FaceCache_) FaceCache_->Drop();  // also outside a quick parent: the face it kept is stale
   TPaintNode* ParentNode = PaintParent();
   if (!ParentNode || (ComponentState() & vcl::csDestroying)) {
     vcl::TGraphicControl::Invalidate();
@@ -624,6 +632,7 @@ void TQuickGraphicControl::ChangeScale(int32_t M, int32_t D) {
   const int32_t OldWidth = Width(), OldHeight = Height();
   const TRect OldHot = HotRect_;
   if (QuickFont_ && !ParentFont()) ScaleQuickFont(*QuickFont_, M, D);
+  if (FaceCache_) FaceCache_->Drop();
   vcl::TGraphicControl::ChangeScale(M, D);
   HotRect_ = ScaleHotRect(OldHot, OldWidth, OldHeight, Width(), Height(), M, D);
 }

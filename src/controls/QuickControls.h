@@ -129,6 +129,7 @@ class TQuickGraphicControl : public vcl::TGraphicControl, public TPaintNode, pub
   TPaintNode* GraphicChild(int32_t) const override { return nullptr; }
   TQuickPaintList* OwnPaintList() override { return nullptr; }
   void PaintFace(TDIB& DIB, bool OverlayPass) override;
+  TQuickFaceCache* FaceCache() override { return FaceCache_.get(); }
   void InvalidateWindowArea(const TQuickRegion&) override {}
 
  protected:
@@ -144,6 +145,7 @@ class TQuickGraphicControl : public vcl::TGraphicControl, public TPaintNode, pub
   void QuickFontChanged(vcl::TObject* Sender);
   uint32_t PaintOptions_ = poSolid | poTouchTarget;
   std::unique_ptr<TQuickFont> QuickFont_;
+  std::unique_ptr<TQuickFaceCache> FaceCache_;  // with poFaceCache
   bool FollowingParentFont_ = false;
   vcl::TRect HotRect_;
   TShowDisabledFade Fade_;

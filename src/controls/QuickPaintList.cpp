@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DIBmp.h"
+#include "QuickFaceCache.h"
 
 using vcl::TRect;
 
@@ -88,6 +89,7 @@ void InvalidatePaintList(TPaintNode* Window) {
 }
 
 void ForgetPaintNode(TPaintNode& Control) {
+  DropFaceCache(Control);
   TPaintNode* Parent = Control.PaintParent();
   if (!Parent) return;
   if (TQuickPaintList* List = Parent->OwnPaintList()) List->Forget(&Control);
@@ -229,6 +231,7 @@ TQuickRegion QuickInvalidArea(TPaintNode& Parent, TPaintNode& Control, const TRe
 }
 
 void InvalidateQuickRect(TPaintNode& Parent, TPaintNode& Control, const TRect& R) {
+  DropFaceCache(Control);
   TQuickRegion Area = QuickInvalidArea(Parent, Control, R);
   if (Area.IsEmpty()) return;
   int32_t X = 0, Y = 0;
@@ -261,8 +264,11 @@ void PaintItemContent(const TQuickPaintItem& Item, TDIB& DIB, const TQuickRegion
   Local.Intersect(Limit);
   if (Local.IsEmpty()) return;
   DIB.MoveOrigin(Item.OffsetX, Item.OffsetY, 1);
+  TQuickFaceCache* Cache = Item.Kind == pkGraphicChild ? Item.Control->FaceCache() : nullptr;
   if (Item.Kind & pkWindowedChild) {
     ComposePaintList(*Item.Control, DIB, Local, Stats);
+  } else if (Cache) {
+    Cache->Compose(*Item.Control, DIB, Local, Stats);
   } else {
     for (const TRect& R : Local.Rects()) {
       DIB.SetClipRect(R, 1);

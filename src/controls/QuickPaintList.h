@@ -39,6 +39,7 @@ enum : uint32_t {
   poPreciseHitTest = 0x0800,    // hit testing by shape
   poNoScroll = 0x1000,          // stays put when the parent scrolls its children
   poHotMargins = 0x2000,        // the hot rectangle includes the margins
+  poFaceCache = 0x4000,         // windowless: the composed face is kept and reused (QuickFaceCache.h)
 };
 
 // Item kinds: bit 1 windowed child (painted through its own list), bit 2 the list owner itself,
@@ -46,6 +47,7 @@ enum : uint32_t {
 enum : int32_t { pkGraphicChild = 0, pkWindowedChild = 1, pkOwner = 2, pkOwnerOverlay = 14 };
 
 class TQuickPaintList;
+class TQuickFaceCache;
 
 // What the paint model needs of a control.
 class TPaintNode {
@@ -77,6 +79,8 @@ class TPaintNode {
   // Draws the face into DIB, whose drawing origin is the control's top left and whose clip
   // rectangle bounds what may change. OverlayPass: the owner's second item above its children.
   virtual void PaintFace(TDIB& DIB, bool OverlayPass) = 0;
+  // The kept face of a windowless control with poFaceCache; null for every other.
+  virtual TQuickFaceCache* FaceCache() { return nullptr; }
   // Paint roots: the area (root client coordinates) to invalidate in the root window, without
   // its child windows.
   virtual void InvalidateWindowArea(const TQuickRegion& Area) = 0;
@@ -141,7 +145,7 @@ void BuildPaintList(TPaintNode& Owner, TQuickRegion* BaseClip, TQuickRegion& Rem
 // Control's visible part when Parent's list knows it (a stale list is rebuilt first), nothing when
 // the list leaves Control out, and R itself when no list can be used (none, or locked).
 TQuickRegion QuickInvalidArea(TPaintNode& Parent, TPaintNode& Control, const vcl::TRect& R);
-// Invalidates R (Parent coordinates) of Control in the window of its paint root.
+// Invalidates R (Parent coordinates) of Control in the window of its paint root; drops its kept face.
 void InvalidateQuickRect(TPaintNode& Parent, TPaintNode& Control, const vcl::TRect& R);
 
 // What a composition did, for tests and benchmarks.
@@ -149,6 +153,7 @@ struct TComposeStats {
   int64_t FacePixels = 0;  // pixels handed to PaintFace (sum of the clip rectangles)
   int32_t FaceCalls = 0;
   int32_t Blends = 0;      // items composed through a scratch bitmap
+  int64_t CachedPixels = 0;  // pixels copied from kept faces instead of painted
 };
 // Composes Window's list into DIB, whose drawing coordinates are Window's client coordinates; only
 // Update is touched. The list is rebuilt first when stale and locked while it is walked. Each item
@@ -166,5 +171,6 @@ void BlendPaintAlpha(TDIB& Target, TDIB& Source, const vcl::TRect& R, int32_t We
 // Whether a change of PaintAlpha changes what a control hides (it crosses 256 or 0).
 bool PaintAlphaChangesOcclusion(int32_t OldAlpha, int32_t NewAlpha);
 
-// Removes Control from the lists of its parents up to its paint root (call when it goes away).
+// Removes Control from the lists of its parents up to its paint root and drops its kept face (call
+// when it goes away).
 void ForgetPaintNode(TPaintNode& Control);

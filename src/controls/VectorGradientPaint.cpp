@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "DIBmp.h"
 #include "QuickFontModule.h"
@@ -60,10 +63,86 @@ void WriteRows(const TDIB& Bitmap, const vcl::TRect& Clip, const uint8_t* From) 
   const size_t Row = size_t(Clip.Width()) * Bitmap.BytesPerPixel();
   for (int32_t Y = Clip.Top; Y < Clip.Bottom; ++Y, From += Row) std::memcpy(Bitmap.PixelPtr(Clip.Left, Y), From, Row);
 }
-bool SameRows(const TDIB& Bitmap, const vcl::TRect& Clip, const uint8_t* Kept) {
+// Whether Bytes at Row and Other are equal (the runtime's memcmp may go byte by byte).
+bool SameBytes(const uint8_t* Row, const uint8_t* Other, size_t Bytes) {
+  size_t I = 0;
+#if defined(__SSE2__)
+  // 64 bytes per test: a scalar loop runs at a fraction of the speed of a copy.
+  for (; I + 64 <= Bytes; I += 64) {
+    const auto* A = reinterpret_cast<const __m128i*>(Row + I);
+    const auto* B = reinterpret_cast<const __m128i*>(Other + I);
+    const __m128i D0 = _mm_xor_si128(_mm_loadu_si128(A), _mm_loadu_si128(B));
+    const __m128i D1 = _mm_xor_si128(_mm_loadu_si128(A + 1), _mm_loadu_si128(B + 1));
+    const __m128i D2 = _mm_xor_si128(_mm_loadu_si128(A + 2), _mm_loadu_si128(B + 2));
+    const __m128i D3 = _mm_xor_si128(_mm_loadu_si128(A + 3), _mm_loadu_si128(B + 3));
+    const __m128i Any = _mm_or_si128(_mm_or_si128(D0, D1), _mm_or_si128(D2, D3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(Any, _mm_setzero_si128())) != 0xFFFF) return false;
+  }
+#endif
+  for (; I + 8 <= Bytes; I += 8) {
+    uint64_t A, B;
+    std::memcpy(&A, Row + I, 8);
+    std::memcpy(&B, Other + I, 8);
+    if (A != B) return false;
+  }
+  for (; I < Bytes; ++I)
+    if (Row[I] != Other[I]) return false;
+  return true;
+}
+
+// Whether Pixels 32-bit pixels at Row all equal Value.
+bool AllPixels(const uint8_t* Row, uint32_t Value, size_t Pixels) {
+  size_t I = 0;
+#if defined(__SSE2__)
+  const __m128i V = _mm_set1_epi32(static_cast<int32_t>(Value));
+  for (; I + 16 <= Pixels; I += 16) {
+    const auto* A = reinterpret_cast<const __m128i*>(Row + 4 * I);
+    const __m128i Any = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_loadu_si128(A), V), _mm_xor_si128(_mm_loadu_si128(A + 1), V)),
+                                     _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(A + 2), V), _mm_xor_si128(_mm_loadu_si128(A + 3), V)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(Any, _mm_setzero_si128())) != 0xFFFF) return false;
+  }
+#endif
+  for (; I < Pixels; ++I) {
+    uint32_t P;
+    std::memcpy(&P, Row + 4 * I, 4);
+    if (P != Value) return false;
+  }
+  return true;
+}
+
+// Per row of packed 32-bit Rows: the one value of a row of equal pixels, -1 for any other row
+// (and for every row of another depth).
+std::vector<int64_t> UniformRows(const uint8_t* Rows, const vcl::TRect& Clip, int32_t BytesPerPixel) {
+  std::vector<int64_t> Fill(size_t(Clip.Height()), -1);
+  if (BytesPerPixel != 4) return Fill;
+  const size_t Pixels = size_t(Clip.Width()), Row = 4 * Pixels;
+  for (size_t Y = 0; Y < Fill.size(); ++Y, Rows += Row) {
+    uint32_t First;
+    std::memcpy(&First, Rows, 4);
+    if (AllPixels(Rows, First, Pixels)) Fill[Y] = First;
+  }
+  return Fill;
+}
+
+// One pass over the rows of Clip: each row that equals its kept beneath gets its kept shading; a
+// beneath row of one colour is compared with that colour, not read from the kept copy. At the
+// first row that differs the rows already written get their beneath back and false returns, so
+// the bitmap is as it was.
+bool CopyKeptRows(const TDIB& Bitmap, const vcl::TRect& Clip, const uint8_t* Beneath, const std::vector<int64_t>& Fill,
+                  const uint8_t* Shaded) {
   const size_t Row = size_t(Clip.Width()) * Bitmap.BytesPerPixel();
-  for (int32_t Y = Clip.Top; Y < Clip.Bottom; ++Y, Kept += Row)
-    if (std::memcmp(Kept, Bitmap.PixelPtr(Clip.Left, Y), Row) != 0) return false;
+  for (int32_t Y = Clip.Top; Y < Clip.Bottom; ++Y) {
+    uint8_t* Pixels = Bitmap.PixelPtr(Clip.Left, Y);
+    const size_t At = size_t(Y - Clip.Top) * Row;
+    const int64_t One = Fill[size_t(Y - Clip.Top)];
+    const bool Same = One >= 0 ? AllPixels(Pixels, static_cast<uint32_t>(One), size_t(Clip.Width()))
+                               : SameBytes(Pixels, Beneath + At, Row);
+    if (!Same) {
+      WriteRows(Bitmap, vcl::Rect(Clip.Left, Clip.Top, Clip.Right, Y), Beneath);
+      return false;
+    }
+    std::memcpy(Pixels, Shaded + At, Row);
+  }
   return true;
 }
 
@@ -161,18 +240,18 @@ int32_t TGradientShadeCache::Paint(TDIB* Bitmap, const TVectorGradientLook& Look
   ++Uses_;
   for (TKept& K : Kept_) {
     if (!(K.Key == Key)) continue;
-    if (!SameRows(*Bitmap, Clip, K.Beneath.data())) break;
-    WriteRows(*Bitmap, Clip, K.Shaded.data());
+    if (!CopyKeptRows(*Bitmap, Clip, K.Beneath.data(), K.Fill, K.Shaded.data())) break;
     K.LastUse = Uses_;
     LastWasCopy_ = true;
     return K.Bands;
   }
   std::erase_if(Kept_, [&](const TKept& K) { return K.Key == Key; });  // its pixels beneath changed
-  TKept New{Key, 0, Uses_, {}, {}};
+  TKept New{Key, 0, Uses_, {}, {}, {}};
   const size_t Size = size_t(Clip.Width()) * Clip.Height() * Bitmap->BytesPerPixel();
   New.Beneath.resize(Size);
   New.Shaded.resize(Size);
   ReadRows(*Bitmap, Clip, New.Beneath.data());
+  New.Fill = UniformRows(New.Beneath.data(), Clip, Bitmap->BytesPerPixel());
   New.Bands = PaintVectorGradient(Bitmap, Look, Width, Height, Job);
   ReadRows(*Bitmap, Clip, New.Shaded.data());
   const int32_t Bands = New.Bands;

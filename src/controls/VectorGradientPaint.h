@@ -66,8 +66,9 @@ int32_t GradientBandCount(int32_t Workers, int32_t Rows);
 int32_t PaintVectorGradient(TDIB* Bitmap, const TVectorGradientLook& Look, int32_t Width, int32_t Height,
                             TGradientBandJob* Job);
 
-// The last paints of one gradient, kept so that a repaint over unchanged pixels costs two passes of
-// plain memory work instead of the light's arithmetic. A composition paints the layer once per
+// The last paints of one gradient, kept so that a repaint over unchanged pixels costs one pass of
+// plain memory work (compare what lies beneath, copy the kept shading) instead of the light's
+// arithmetic; a beneath row of one colour is compared with that colour alone. A composition paints the layer once per
 // visible rectangle, so one paint is kept per clip. A kept paint is reused only when the look, the
 // size, the clip (in drawing coordinates, where the dither is anchored), the pixel depth and every
 // pixel beneath are those it was made with; anything else shades afresh and keeps that paint. The
@@ -93,6 +94,7 @@ class TGradientShadeCache {
     int32_t Bands = 0;
     uint64_t LastUse = 0;
     std::vector<uint8_t> Beneath, Shaded;  // the clip's rows before and after shading
+    std::vector<int64_t> Fill;             // per row: the one pixel value of Beneath's row, or -1
   };
   void Keep(TKept&& Paint);
   std::vector<TKept> Kept_;

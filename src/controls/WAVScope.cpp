@@ -5,6 +5,7 @@
 
 TWAVVolumeter::TWAVVolumeter(vcl::TComponent* Owner) : TQuickGraphicControl(Owner) {
   ControlStyle |= vcl::csOpaque;
+  SetPaintOptions(PaintOptions() | poFaceCache);
   Meter_.OnInvalidate = vcl::TDelegate<void()>::Bind<&TWAVVolumeter::MeterMoved>(this);
   Meter_.SetSize(Width(), Height());
 }

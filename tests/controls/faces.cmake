@@ -25,3 +25,11 @@ if(WIN32)
   vp_test(CommonQuickControlsWin32Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommonQuickControlsWin32Test.cpp
           LIBS vp_faces_controls LABELS gui)
 endif()
+# Kept faces in the composition, over the real knob, caption and meter (the knob needs a renderer).
+if(TARGET vp_renderer)
+  vp_test(QuickFaceCacheTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickFaceCacheTest.cpp
+          LIBS vp_faces_controls vp_knobcontrols vp_faces_sheets vp_renderer)
+  if(TARGET QuickFaceCacheTest)
+    target_include_directories(QuickFaceCacheTest PRIVATE ${VP_RENDERER_SOURCE_DIR})
+  endif()
+endif()

@@ -379,10 +379,12 @@ TEST_F(SynthEditor, TheMeterPaintsItsZonesAndTheHoldMark) {
   Meter.SetLevel(1, 20000);
   Meter.UpdateDisplay();
   Meter.HoldPos[1] = 0;  // below the bar's top: not drawn
+  F.PeakMeter->Invalidate();  // set by hand, past the model's own invalidation
   Picture.Paint();
   std::vector<uint32_t> Plain;
   for (int32_t Y = 0; Y < H; ++Y) Plain.push_back(Picture.At(Right, Y));
   Meter.HoldPos[1] = float(H - 40);  // whole rows 40 and 41
+  F.PeakMeter->Invalidate();
   Picture.Paint();
   for (int32_t Y = 0; Y < H; ++Y) {
     const uint32_t Now = Picture.At(Right, Y);
