@@ -2,10 +2,10 @@
 
 #include <cstring>
 #if defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 #include "DIBmp.h"
+#include "DIBmpKernels.h"
 #include "QuickPaintList.h"
 
 using vcl::TRect;
@@ -23,31 +23,6 @@ bool Inside(const TRect& Inner, const TRect& Outer) {
 
 }  // namespace
 
-bool SameBytes(const uint8_t* Row, const uint8_t* Other, size_t Bytes) {
-  size_t I = 0;
-#if defined(__SSE2__)
-  // 64 bytes per test: a scalar loop runs at a fraction of the speed of a copy.
-  for (; I + 64 <= Bytes; I += 64) {
-    const auto* A = reinterpret_cast<const __m128i*>(Row + I);
-    const auto* B = reinterpret_cast<const __m128i*>(Other + I);
-    const __m128i D0 = _mm_xor_si128(_mm_loadu_si128(A), _mm_loadu_si128(B));
-    const __m128i D1 = _mm_xor_si128(_mm_loadu_si128(A + 1), _mm_loadu_si128(B + 1));
-    const __m128i D2 = _mm_xor_si128(_mm_loadu_si128(A + 2), _mm_loadu_si128(B + 2));
-    const __m128i D3 = _mm_xor_si128(_mm_loadu_si128(A + 3), _mm_loadu_si128(B + 3));
-    const __m128i Any = _mm_or_si128(_mm_or_si128(D0, D1), _mm_or_si128(D2, D3));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(Any, _mm_setzero_si128())) != 0xFFFF) return false;
-  }
-#endif
-  for (; I + 8 <= Bytes; I += 8) {
-    uint64_t A, B;
-    std::memcpy(&A, Row + I, 8);
-    std::memcpy(&B, Other + I, 8);
-    if (A != B) return false;
-  }
-  for (; I < Bytes; ++I)
-    if (Row[I] != Other[I]) return false;
-  return true;
-}
 
 void TQuickFaceCache::Drop() {
   Kept_ = TQuickRegion();
@@ -94,7 +69,7 @@ int32_t TQuickFaceCache::CopyKeptRows(TDIB& DIB, const TRect& R, bool CompareBen
   for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
     uint8_t* Row = DIB.PixelPtr(R.Left, Y);
     const size_t At = Offset(R.Left, Y);
-    if (CompareBeneath && !SameBytes(Row, Beneath_.data() + At, Bytes)) return Y;
+    if (CompareBeneath && !dibkernels::SameBytes(Row, Beneath_.data() + At, Bytes)) return Y;
     std::memcpy(Row, Result_.data() + At, Bytes);
   }
   return R.Bottom;

@@ -53,9 +53,5 @@ class TQuickFaceCache {
   uint32_t Generation_ = 0;                // counts drops, so a drop during a face's paint is seen
 };
 
-// Whether Bytes of Row equal those of Other, 64 bytes per test (memcmp of some runtimes goes byte
-// by byte).
-bool SameBytes(const uint8_t* Row, const uint8_t* Other, size_t Bytes);
-
 // Drops the kept face of Control, when it keeps one.
 void DropFaceCache(TPaintNode& Control);

@@ -404,4 +404,30 @@ void AlphaDraw32(const uint8_t* Src, int32_t SrcStride, uint8_t* Dst, int32_t Ds
   AlphaDraw32With(Form, Src, SrcStride, Dst, DstStride, Width, Height, Alpha);
 }
 
+bool SameBytes(const uint8_t* Row, const uint8_t* Other, size_t Bytes) {
+  size_t I = 0;
+#if defined(__SSE2__)
+  // 64 bytes per test: a scalar loop runs at a fraction of the speed of a copy.
+  for (; I + 64 <= Bytes; I += 64) {
+    const auto* A = reinterpret_cast<const __m128i*>(Row + I);
+    const auto* B = reinterpret_cast<const __m128i*>(Other + I);
+    const __m128i D0 = _mm_xor_si128(_mm_loadu_si128(A), _mm_loadu_si128(B));
+    const __m128i D1 = _mm_xor_si128(_mm_loadu_si128(A + 1), _mm_loadu_si128(B + 1));
+    const __m128i D2 = _mm_xor_si128(_mm_loadu_si128(A + 2), _mm_loadu_si128(B + 2));
+    const __m128i D3 = _mm_xor_si128(_mm_loadu_si128(A + 3), _mm_loadu_si128(B + 3));
+    const __m128i Any = _mm_or_si128(_mm_or_si128(D0, D1), _mm_or_si128(D2, D3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(Any, _mm_setzero_si128())) != 0xFFFF) return false;
+  }
+#endif
+  for (; I + 8 <= Bytes; I += 8) {
+    uint64_t A, B;
+    std::memcpy(&A, Row + I, 8);
+    std::memcpy(&B, Other + I, 8);
+    if (A != B) return false;
+  }
+  for (; I < Bytes; ++I)
+    if (Row[I] != Other[I]) return false;
+  return true;
+}
+
 }  // namespace dibkernels

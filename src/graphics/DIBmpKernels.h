@@ -5,6 +5,7 @@
 // alpha arguments 0..256 (256 = opaque).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "DIBmp.h"
@@ -60,5 +61,9 @@ bool HasAvx2Form();
 bool HasAvx512Form();
 void AlphaDraw32With(TAlphaDrawForm Form, const uint8_t* Src, int32_t SrcStride, uint8_t* Dst, int32_t DstStride,
                      int32_t Width, int32_t Height, int32_t Alpha);
+
+// Whether Bytes at Row equal those at Other, 64 bytes per test: the runtime's memcmp may go byte
+// by byte, and the kept paints of the gradient and the control faces compare whole rows.
+bool SameBytes(const uint8_t* Row, const uint8_t* Other, size_t Bytes);
 
 }  // namespace dibkernels
