@@ -20,6 +20,7 @@
 #include "QuickFont.h"
 #include "QuickFontModule.h"
 #include "ShippedFiles.h"
+#include "ReferenceImage.h"
 #include "TestPaths.h"
 #include "XdoToolWin32.h"
 
@@ -54,35 +55,9 @@ std::unique_ptr<TDIB> ScreenPicture(const RECT& R) {
   return Shot;
 }
 
-// Compares Shot with reference Name of tests/forms/reference.
+// Compares Shot with reference Name of tests/forms/reference: every pixel within 8 per channel.
 void ExpectMatchesReference(TDIB& Shot, const std::string& Name) {
-  const std::string ActualPath = vptest::PlatformPath(vptest::BinaryDir() + "/actual-" + Name);
-  TDIB Reference;
-  try {
-    Reference.LoadFromFile(vptest::PlatformPath(vptest::SourceDir() + "/tests/forms/reference/" + Name));
-  } catch (...) {
-  }
-  if (Reference.GetEmpty()) {
-    Shot.SaveToPNG(ActualPath, 0);
-    FAIL() << Name << " is missing; the picture is in " << ActualPath;
-  }
-  if (Reference.BitCount() != 32) Reference.SetBitCount(32);
-  const bool SameSize = Reference.Width() == Shot.Width() && Reference.Height() == Shot.Height();
-  int64_t Over = 0;
-  if (SameSize)
-    for (int32_t Y = 0; Y < Shot.Height(); ++Y) {
-      const uint8_t* A = Shot.GetBits() + static_cast<intptr_t>(Y) * Shot.WidthBytes();
-      const uint8_t* R = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
-      for (int32_t X = 0; X < Shot.Width(); ++X, A += 4, R += 4) {
-        int D = 0;
-        for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - R[C]));
-        Over += D > 8;
-      }
-    }
-  if (!SameSize || Over > 0) Shot.SaveToPNG(ActualPath, 0);
-  EXPECT_TRUE(SameSize) << Shot.Width() << "x" << Shot.Height() << " against " << Reference.Width() << "x"
-                        << Reference.Height() << "; the picture is in " << ActualPath;
-  EXPECT_EQ(Over, 0) << "pixels differ; the picture is in " << ActualPath;
+  EXPECT_TRUE(vptest::MatchesReference(Shot, "tests/forms/reference", Name, vptest::TImageTolerance::Pixels(8, 0)));
 }
 
 // A close button standing in the caption strip (a windowed control: it paints in its own window):

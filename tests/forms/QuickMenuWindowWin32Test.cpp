@@ -24,6 +24,7 @@
 #include "QuickFontModule.h"
 #include "QuickMenuWindow.h"
 #include "ShippedFiles.h"
+#include "ReferenceImage.h"
 #include "TestPaths.h"
 #include "XdoToolWin32.h"
 
@@ -200,35 +201,9 @@ TEST_P(QuickMenuPicture, MatchesReference) {
 
   std::ostringstream Name;
   Name << "popupmenu-" << Scale << ".png";
-  const std::string ActualPath = vptest::PlatformPath(vptest::BinaryDir() + "/actual-" + Name.str());
-  TDIB Reference;
-  try {
-    Reference.LoadFromFile(vptest::PlatformPath(vptest::SourceDir() + "/tests/forms/reference/" + Name.str()));
-  } catch (...) {
-  }
-  if (Reference.GetEmpty()) {
-    Shot->SaveToPNG(ActualPath, 0);
-    FAIL() << Name.str() << " is missing; the picture is in " << ActualPath;
-  }
-  if (Reference.BitCount() != 32) Reference.SetBitCount(32);
-  const bool SameSize = Reference.Width() == Shot->Width() && Reference.Height() == Shot->Height();
-  int64_t Over = 0;
-  if (SameSize)
-    for (int32_t Y = 0; Y < Shot->Height(); ++Y) {
-      const uint8_t* A = Shot->GetBits() + static_cast<intptr_t>(Y) * Shot->WidthBytes();
-      const uint8_t* R = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
-      for (int32_t X = 0; X < Shot->Width(); ++X, A += 4, R += 4) {
-        int D = 0;
-        for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - R[C]));
-        Over += D > 8;
-      }
-    }
   // A few anti-aliased pixels may round differently; a wrong glyph or edge is dozens.
-  const bool Matches = SameSize && Over <= 6;
-  if (!Matches) Shot->SaveToPNG(ActualPath, 0);
-  EXPECT_TRUE(SameSize) << Shot->Width() << "x" << Shot->Height() << " against " << Reference.Width() << "x"
-                        << Reference.Height() << "; the picture is in " << ActualPath;
-  EXPECT_LE(Over, 6) << "pixels differ; the picture is in " << ActualPath;
+  EXPECT_TRUE(
+      vptest::MatchesReference(*Shot, "tests/forms/reference", Name.str(), vptest::TImageTolerance::Pixels(8, 6)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, QuickMenuPicture, ::testing::Values(1.0f, 2.0f));
