@@ -4,4 +4,4 @@ add_library(vp_buttons STATIC
   ${CMAKE_CURRENT_LIST_DIR}/MyTransBtn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MyTransBtnPaint.cpp)
 target_include_directories(vp_buttons PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(vp_buttons PUBLIC vp_knobcontrols vp_forms vp_frames)
+target_link_libraries(vp_buttons PUBLIC vp_knobcontrols vp_menus vp_frames)

@@ -189,20 +189,36 @@ TEST_F(PluginEditor, PreviewsMatchTheReviewedReferences) {
 }
 
 TEST_F(PluginEditor, TheWindowOnScreenMatchesThePreview) {
-  const std::string shot = Path("screen.png"), preview = Path("screen-preview.png");
-  const ChildResult result =
-      // Long enough for the hold marks of the first blocks to wait and fall away: the meter is at rest.
-      RunScript("screen.txt", "signal silence\nwait 5000\nscreenshot " + shot + "\npreview " + preview + "\n");
+  // The meter comes to rest once the hold marks of the first blocks have waited and fallen away.
+  // The hold counts meter ticks, so on a loaded machine that takes longer than the 4.2 s it takes at
+  // full tick rate: the script takes a screenshot and a preview at 5 s and twice more 3 s apart, and
+  // the test compares the first pair whose preview shows the editor at rest.
+  constexpr int kPairs = 3;
+  std::string body = "signal silence\nwait 5000\n";
+  for (int pair = 0; pair < kPairs; ++pair) {
+    if (pair > 0) body += "wait 3000\n";
+    body += "screenshot " + Path("screen-" + std::to_string(pair) + ".png") + "\npreview " +
+            Path("screen-preview-" + std::to_string(pair) + ".png") + "\n";
+  }
+  const ChildResult result = RunScript("screen.txt", body);
   ASSERT_EQ(result.ExitCode, 0) << result.Err;
   EXPECT_TRUE(HasLine(result.Out, "editor " + std::to_string(kEditorWidth) + "x" + std::to_string(kEditorHeight)))
       << result.Out;
-  const Picture onScreen = ReadPicture(shot), previewed = ReadPicture(preview);
-  EXPECT_EQ(onScreen.Width, kEditorWidth);
-  EXPECT_EQ(onScreen.Height, kEditorHeight);
-  if (HeapChecking()) return;  // the meter may not have come to rest yet
-  EXPECT_LE(vptest::MaxChannelDifference(onScreen, previewed), 8);
-  // At rest, the window looks like the reviewed picture of the editor.
-  EXPECT_LE(vptest::MaxChannelDifference(onScreen, ReadPicture(kReferences + "\\editor-scale-1.png")), 8);
+  const Picture reference = ReadPicture(kReferences + "\\editor-scale-1.png");
+  for (int pair = 0; pair < kPairs; ++pair) {
+    const Picture onScreen = ReadPicture(Path("screen-" + std::to_string(pair) + ".png"));
+    const Picture previewed = ReadPicture(Path("screen-preview-" + std::to_string(pair) + ".png"));
+    EXPECT_EQ(onScreen.Width, kEditorWidth);
+    EXPECT_EQ(onScreen.Height, kEditorHeight);
+    if (HeapChecking()) return;  // slow enough that the meter may not come to rest at all
+    const bool atRest = vptest::MaxChannelDifference(previewed, reference) <= 8;
+    if (!atRest && pair + 1 < kPairs) continue;
+    // The window on the screen shows what the preview draws, and at rest that is the reviewed picture.
+    EXPECT_LE(vptest::MaxChannelDifference(onScreen, previewed), 8) << "pair " << pair;
+    EXPECT_TRUE(atRest) << "the meter was not at rest after " << 5 + 3 * pair << " s";
+    EXPECT_LE(vptest::MaxChannelDifference(onScreen, reference), 8) << "pair " << pair;
+    return;
+  }
 }
 
 }  // namespace

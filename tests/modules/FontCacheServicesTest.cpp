@@ -335,6 +335,77 @@ TEST(FontCacheWorkerPool, ThreadsStopOnRequestAndStartAgainWithTheNextRun) {
   }
 }
 
+// Bands that count themselves once they are over; one of them may take a while, longer than the
+// caller spins, so the caller has to sleep until the thread running it is done.
+struct PacedBands {
+  std::vector<std::atomic<int>> Done;
+  int SlowBand = -1;
+  explicit PacedBands(int bands) : Done(bands) {}
+  static void FC_API Band(void* ctx, int32_t band, int32_t) {
+    auto* p = static_cast<PacedBands*>(ctx);
+    if (band == p->SlowBand) std::this_thread::sleep_for(std::chrono::microseconds(400));
+    p->Done[band].fetch_add(1);
+  }
+  int Wrong() const {  // bands not run exactly once by the time the job returned
+    int wrong = 0;
+    for (auto& d : Done) wrong += d.load() != 1;
+    return wrong;
+  }
+};
+
+// Many small jobs from two painting threads: fewer, as many and more bands than workers, some
+// straight after the last (the threads still spinning), some after a pause (the threads asleep),
+// some with a slow band. A lost wake-up hangs here; a job returning early shows a band not done.
+TEST(FontCacheWorkerPool, BackToBackJobsFromTwoThreadsRunEveryBandOnce) {
+  fontcache::WorkerPool pool(4);
+  std::atomic<int> wrong{0};
+  auto paint = [&](int seed) {
+    for (int i = 0; i < 300; ++i) {
+      PacedBands job(1 + (i * 7 + seed) % 9);
+      if (i % 25 == seed) job.SlowBand = i % int(job.Done.size());
+      if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (pool.Run(&PacedBands::Band, &job, int(job.Done.size())) != int(job.Done.size())) ++wrong;
+      wrong += job.Wrong();
+    }
+  };
+  std::thread other(paint, 3);
+  paint(0);
+  other.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+// Stops land at any point of another thread's stream of jobs: while the threads run a job, spin
+// after one or sleep; every job still completes in full and the threads come back each time.
+TEST(FontCacheWorkerPool, StopStartCyclesDuringAStreamOfJobs) {
+  fontcache::WorkerPool pool(4);
+  std::atomic<bool> painting{true};
+  std::atomic<int> wrong{0}, jobs{0};
+  std::thread painter([&] {
+    for (int i = 0; painting.load() || i < 200; ++i) {
+      PacedBands job(6);
+      if (i % 20 == 0) job.SlowBand = 5;
+      pool.Run(&PacedBands::Band, &job, 6);
+      wrong += job.Wrong();
+      jobs.fetch_add(1);
+      if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(100 * (i % 7)));
+    }
+  });
+  for (int stop = 0; stop < 100; ++stop) {
+    pool.StopThreads();
+    std::this_thread::sleep_for(std::chrono::microseconds(50 * (stop % 9)));
+  }
+  painting = false;
+  painter.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GE(jobs.load(), 200);
+  pool.StopThreads();
+  EXPECT_EQ(pool.ThreadCount(), 0);
+  BandLog log(4);
+  log.WaitFor = 4;  // all four bands at once: every thread came back
+  EXPECT_EQ(pool.Run(&BandLog::Band, &log, 4), 4);
+  EXPECT_TRUE(log.AllMet);
+}
+
 struct StopperBand {
   fontcache::WorkerPool* Pool;
   std::atomic<int> Runs{0};

@@ -1,10 +1,63 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace fontcache {
 namespace {
 thread_local bool t_inBand = false;
+
+// How long the caller spins for the last bands before it sleeps, and how long a thread spins for
+// the next job: long enough to bridge a band and back-to-back jobs, short enough that a pool at
+// rest costs the host's process nothing.
+constexpr auto kCallerSpin = std::chrono::microseconds(100);
+constexpr auto kIdleSpin = std::chrono::microseconds(30);
+// Waking a sleeping thread costs the waker a system call and the thread a while before it runs,
+// so the caller rings only a few bells before it starts on the bands itself, and every thread that
+// wakes rings one more: the wake-ups spread out without holding up anybody's bands for long.
+constexpr int kCallerBells = 3;
+constexpr int kWorkerBells = 1;
+
+void CpuRelax() {
+#if defined(__i386__) || defined(__x86_64__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Spins until done() holds or about `limit` has passed; pauses first, then yields the processor so
+// that a thread being waited for can run on it when the machine has fewer cores than threads.
+template <class Done>
+bool SpinUntil(Done done, std::chrono::microseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (int i = 0;; ++i) {
+    if (done()) return true;
+    if (i < 128) {
+      CpuRelax();
+      continue;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+}
+}  // namespace
+
+void WorkerPool::Bell::Ring() {
+  {
+    std::lock_guard<std::mutex> lock(Mutex);
+    Rung.store(true);
+  }
+  Wake.notify_one();
+}
+
+void WorkerPool::Bell::Wait(bool spinFirst) {
+  if (!spinFirst || !SpinUntil([this] { return Rung.load(); }, kIdleSpin)) {
+    std::unique_lock<std::mutex> lock(Mutex);
+    Wake.wait(lock, [this] { return Rung.load(); });
+  }
+  // A ring that arrives meanwhile merges with this one: the job it announces is already published.
+  Rung.store(false);
 }
 
 int WorkerPool::DefaultWorkers() {
@@ -12,28 +65,26 @@ int WorkerPool::DefaultWorkers() {
   return int(std::clamp<unsigned>(n == 0 ? 1 : n, 1, 64));
 }
 
-WorkerPool::WorkerPool(int workers) : workers_(std::clamp(workers, 1, 64)) {}
+WorkerPool::WorkerPool(int workers)
+    : workers_(std::clamp(workers, 1, 64)), bells_(std::make_unique<Bell[]>(size_t(workers_ - 1))) {}
 
 WorkerPool::~WorkerPool() { StopThreads(); }
 
 void WorkerPool::StartThreads() {
   if (!threads_.empty()) return;
-  for (int i = 1; i < workers_; ++i) threads_.emplace_back([this] { WorkerLoop(); });
+  for (int i = 0; i < workers_ - 1; ++i) threads_.emplace_back([this, i] { WorkerLoop(bells_[i]); });
 }
 
 void WorkerPool::StopThreads() {
   if (t_inBand) return;  // the band's own job could never finish
   std::lock_guard<std::mutex> serial(submit_);
   if (threads_.empty()) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  wake_.notify_all();
+  stop_.store(true);
+  for (int i = 0; i < workers_ - 1; ++i) bells_[i].Ring();
   for (std::thread& t : threads_) t.join();
   threads_.clear();
-  std::lock_guard<std::mutex> lock(mutex_);
-  stop_ = false;
+  for (int i = 0; i < workers_ - 1; ++i) bells_[i].Rung.store(false);
+  stop_.store(false);
 }
 
 int WorkerPool::ThreadCount() {
@@ -41,39 +92,53 @@ int WorkerPool::ThreadCount() {
   return int(threads_.size());
 }
 
-void WorkerPool::RunBands(Job& job) {
+bool WorkerPool::RunBands(Job& job) {
   const bool outer = t_inBand;
   t_inBand = true;
-  for (int band; (band = job.Next.fetch_add(1)) < job.Bands;) {
+  bool ranAny = false;
+  for (int band; (band = job.Next.fetch_add(1)) < job.Bands; ranAny = true) {
     try {
       job.Proc(job.Context, band, job.Bands);
     } catch (...) {
       // A band that throws is counted as done: the painting thread must never hang.
     }
-    job.Done.fetch_add(1);
   }
   t_inBand = outer;
+  return ranAny;
 }
 
-void WorkerPool::WorkerLoop() {
-  uint64_t seen = 0;
-  for (;;) {
-    Job* job;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || (job_ && generation_ != seen); });
-      if (stop_) return;
-      seen = generation_;
-      job = job_;
-      ++busy_;
+void WorkerPool::RingBells(Job& job, int most) {
+  // No more threads than bands left to claim are worth waking.
+  const int wanted = std::min(workers_ - 1, job.Bands - 1);
+  for (int rung = 0, bell; rung < most && (bell = job.NextBell.fetch_add(1)) < wanted; ++rung)
+    bells_[bell].Ring();
+}
+
+void WorkerPool::WorkerLoop(Bell& bell) {
+  // A thread that found no band left goes back to sleep at once; one that ran bands spins first,
+  // as the next job may follow straight away.
+  for (bool ranBands = false;;) {
+    bell.Wait(ranBands);
+    if (stop_.load()) return;
+    // Counted busy before looking at the job: the caller clears job_ and then waits for busy_ to
+    // reach 0, so a thread that sees the job keeps it alive until it is counted out again.
+    busy_.fetch_add(1);
+    ranBands = false;
+    if (Job* job = job_.load()) {
+      RingBells(*job, kWorkerBells);
+      ranBands = RunBands(*job);
     }
-    RunBands(*job);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      --busy_;
+    if (busy_.fetch_sub(1) == 1) {
+      { std::lock_guard<std::mutex> lock(finishedMutex_); }
+      finished_.notify_one();
     }
-    finished_.notify_all();
   }
+}
+
+void WorkerPool::WaitForWorkers() {
+  if (SpinUntil([this] { return busy_.load() == 0; }, kCallerSpin)) return;
+  std::unique_lock<std::mutex> lock(finishedMutex_);
+  finished_.wait(lock, [this] { return busy_.load() == 0; });
 }
 
 int WorkerPool::Run(FcBandProc proc, void* context, int bands) {
@@ -88,17 +153,13 @@ int WorkerPool::Run(FcBandProc proc, void* context, int bands) {
   }
   std::lock_guard<std::mutex> serial(submit_);
   StartThreads();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    job_ = &job;
-    ++generation_;
-  }
-  wake_.notify_all();
+  job_.store(&job);
+  RingBells(job, kCallerBells);
   RunBands(job);
-  std::unique_lock<std::mutex> lock(mutex_);
-  // The job lives on this stack: wait until no worker still holds it.
-  finished_.wait(lock, [&] { return job.Done.load() >= bands && busy_ == 0; });
-  job_ = nullptr;
+  // Every band is claimed now; each one still running is held by a thread counted in busy_ (it
+  // counted itself before it claimed). Once job_ is cleared no thread can take the job up any more.
+  job_.store(nullptr);
+  WaitForWorkers();
   return bands;
 }
 

@@ -3,11 +3,17 @@
 // done. WorkerCount counts the caller: a pool of N workers has N - 1 threads. Bands are claimed by
 // an atomic counter; the pool keeps no other state a band could share. The threads start with the
 // first job run and stop (joined) when StopThreads is called, and start again with the next run.
+//
+// Jobs are short (a fraction of a millisecond), so the hand-over is built for latency: each thread
+// sleeps on a bell of its own (no lock shared by all of them), the caller rings a few bells and
+// every thread that wakes rings one more, and both the caller waiting for the last band and a
+// thread done with a job spin for a while (at most 100 microseconds) before they sleep.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -38,22 +44,32 @@ class WorkerPool {
     FcBandProc Proc;
     void* Context;
     int Bands;
-    std::atomic<int> Next{0};
-    std::atomic<int> Done{0};
+    std::atomic<int> Next{0};      // the next band to claim
+    std::atomic<int> NextBell{0};  // the next thread to wake
   };
-  void WorkerLoop();
+  // One thread's wake-up: rung once per job (or to stop), waited for by that thread only.
+  struct Bell {
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    std::atomic<bool> Rung{false};
+    void Ring();
+    void Wait(bool spinFirst);  // sleeps until rung (spinning briefly first); takes the ring
+  };
+  void WorkerLoop(Bell& bell);
   void StartThreads();  // with submit_ held
-  static void RunBands(Job& job);
+  void RingBells(Job& job, int most);
+  void WaitForWorkers();
+  static bool RunBands(Job& job);  // false when no band was left to claim
 
   int workers_;
+  std::unique_ptr<Bell[]> bells_;     // one per thread
   std::vector<std::thread> threads_;  // changed only with submit_ held
-  std::mutex submit_;  // one job at a time
-  std::mutex mutex_;
-  std::condition_variable wake_, finished_;
-  Job* job_ = nullptr;
-  uint64_t generation_ = 0;
-  int busy_ = 0;
-  bool stop_ = false;
+  std::mutex submit_;                 // one job at a time
+  std::atomic<Job*> job_{nullptr};    // the job running now, on its caller's stack
+  std::atomic<int> busy_{0};          // threads that may still hold job_
+  std::atomic<bool> stop_{false};
+  std::mutex finishedMutex_;
+  std::condition_variable finished_;  // busy_ fell to 0
 };
 
 // The process-wide pool and the jobs callers hold on it, as binary objects. The pool's threads
