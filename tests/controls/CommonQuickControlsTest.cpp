@@ -30,6 +30,29 @@ class TRecordingHost : public TQuickWinControl {
   std::vector<vcl::TRect> Areas;
 };
 
+// A vertical meter of 12 x 50 at (40, 30) in a recording host, painting from a list over a strip
+// of three 6-pixel cells: dark (unlit), green (lit) and red.
+struct TStripMeter {
+  TStripMeter() {
+    Strip.SetQVCount(3);
+    Strip.FillRect(vcl::Rect(0, 0, 6, 50), 0xFF202020, 256);
+    Strip.FillRect(vcl::Rect(6, 0, 12, 50), 0xFF00C000, 256);
+    Strip.FillRect(vcl::Rect(12, 0, 18, 50), 0xFFC00000, 256);
+    List.SetGlyph(&Strip);
+    Meter = new TWAVVolumeter(&Host);
+    Meter->SetParent(&Host);
+    Meter->SetBounds(40, 30, 12, 50);
+    Meter->SetOrientation(trVertical);
+    Meter->SetMax(100);
+    Meter->Meter().Snap = 1;
+    Meter->SetBmpList(&List);
+  }
+  TRecordingHost Host;
+  TDIBmpList List{&Host};
+  TDIBmp Strip{3 * 6, 50, 32, true};
+  TWAVVolumeter* Meter = nullptr;  // owned by Host
+};
+
 class CommonQuickControlsTest : public ::testing::Test {
  protected:
   void SetUp() override { facesheets::UseShippedFonts(); }
@@ -154,26 +177,12 @@ TEST_F(CommonQuickControlsTest, TheGradientLayerIsTransparentToClicksAndHoldsAJo
 
 // Painted through the host's list, each control draws its face at its own place.
 TEST_F(CommonQuickControlsTest, ControlsPaintTheirFacesThroughTheList) {
-  TRecordingHost Host;
-  TDIBmpList List(&Host);
-  TDIBmp Strip(3 * 6, 50, 32, true);
-  Strip.SetQVCount(3);
-  Strip.FillRect(vcl::Rect(0, 0, 6, 50), 0xFF202020, 256);
-  Strip.FillRect(vcl::Rect(6, 0, 12, 50), 0xFF00C000, 256);
-  Strip.FillRect(vcl::Rect(12, 0, 18, 50), 0xFFC00000, 256);
-  List.SetGlyph(&Strip);
-  auto* Meter = new TWAVVolumeter(&Host);
-  Meter->SetParent(&Host);
-  Meter->SetBounds(40, 30, 12, 50);
-  Meter->SetOrientation(trVertical);
-  Meter->SetMax(100);
-  Meter->Meter().Snap = 1;
-  Meter->SetBmpList(&List);
-  Meter->SetLevel(0, 40);  // 20 of 50 rows lit on the left channel
-  Meter->Tick();
+  TStripMeter M;
+  M.Meter->SetLevel(0, 40);  // 20 of 50 rows lit on the left channel
+  M.Meter->Tick();
   TDIB Out(300, 200, 32, true);
   Out.FillRect(vcl::Rect(0, 0, 300, 200), 0xFF0000FF, 256);
-  PaintControlTo(Host, Out, 0, 0);
+  PaintControlTo(M.Host, Out, 0, 0);
   auto At = [&](int32_t X, int32_t Y) { return *reinterpret_cast<uint32_t*>(Out.GetBits() + Y * Out.WidthBytes() + X * 4); };
   EXPECT_EQ(At(39, 40), 0xFF0000FFu);  // outside the meter
   EXPECT_EQ(At(42, 30 + 29), 0xFF202020u);  // above the bar
@@ -181,10 +190,10 @@ TEST_F(CommonQuickControlsTest, ControlsPaintTheirFacesThroughTheList) {
   EXPECT_EQ(At(48, 30 + 45), 0xFF202020u);  // the right channel is empty
   // A freed list is forgotten: the meter paints nothing of it.
   auto* Other = new TDIBmpList(nullptr);
-  Meter->SetBmpList(Other);
+  M.Meter->SetBmpList(Other);
   delete Other;
-  EXPECT_EQ(Meter->BmpList(), nullptr);
-  PaintControlTo(Host, Out, 0, 0);
+  EXPECT_EQ(M.Meter->BmpList(), nullptr);
+  PaintControlTo(M.Host, Out, 0, 0);
 }
 
 // At a new scale the meter paints from its strip resampled to the display's pixels per inch: the
@@ -194,32 +203,18 @@ TEST_F(CommonQuickControlsTest, AScaledMeterPaintsFromItsRescaledStrip) {
   Doubled.SetPPI(192, 192);
   TDispMetrics* const Saved = MainMetrics;
   {
-    TRecordingHost Host;
-    TDIBmpList List(&Host);
-    TDIBmp Strip(3 * 6, 50, 32, true);
-    Strip.SetQVCount(3);
-    Strip.FillRect(vcl::Rect(0, 0, 6, 50), 0xFF202020, 256);
-    Strip.FillRect(vcl::Rect(6, 0, 12, 50), 0xFF00C000, 256);
-    Strip.FillRect(vcl::Rect(12, 0, 18, 50), 0xFFC00000, 256);
-    List.SetGlyph(&Strip);
-    auto* Meter = new TWAVVolumeter(&Host);
-    Meter->SetParent(&Host);
-    Meter->SetBounds(40, 30, 12, 50);
-    Meter->SetOrientation(trVertical);
-    Meter->SetMax(100);
-    Meter->Meter().Snap = 1;
-    Meter->SetBmpList(&List);
+    TStripMeter M;
     MainMetrics = &Doubled;
-    ApplyDisplayMetrics(&Host);
-    ASSERT_EQ(Meter->BoundsRect(), vcl::Bounds(80, 60, 24, 100));
-    EXPECT_EQ(List.DefaultWidth, 12);
-    EXPECT_EQ(List.DefaultHeight, 100);
-    Meter->SetLevel(0, 40);  // 40 of 100 rows lit on the left channel
-    Meter->SetLevel(1, 90);
-    Meter->Tick();
+    ApplyDisplayMetrics(&M.Host);
+    ASSERT_EQ(M.Meter->BoundsRect(), vcl::Bounds(80, 60, 24, 100));
+    EXPECT_EQ(M.List.DefaultWidth, 12);
+    EXPECT_EQ(M.List.DefaultHeight, 100);
+    M.Meter->SetLevel(0, 40);  // 40 of 100 rows lit on the left channel
+    M.Meter->SetLevel(1, 90);
+    M.Meter->Tick();
     TDIB Out(600, 400, 32, true);
     Out.FillRect(vcl::Rect(0, 0, 600, 400), 0xFF0000FF, 256);
-    PaintControlTo(Host, Out, 0, 0);
+    PaintControlTo(M.Host, Out, 0, 0);
     auto At = [&](int32_t X, int32_t Y) { return *reinterpret_cast<uint32_t*>(Out.GetBits() + Y * Out.WidthBytes() + X * 4); };
     EXPECT_EQ(At(86, 60 + 50), 0xFF202020u);  // left channel, above its bar
     EXPECT_EQ(At(86, 60 + 70), 0xFF00C000u);  // inside its bar

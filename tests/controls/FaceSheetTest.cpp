@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "DIBmp.h"
 #include "FaceSheets.h"
+#include "ReferenceImage.h"
 #include "TestPaths.h"
 
 namespace {
@@ -48,39 +48,8 @@ class FaceSheetTest : public ::testing::TestWithParam<TSheet> {
 TEST_P(FaceSheetTest, MatchesReference) {
   const std::string Name = GetParam().FileName();
   auto Actual = Render(GetParam());
-  const std::string ActualPath = vptest::BinaryDir() + "/actual-" + Name;
-  TDIB Reference;
-  try {
-    Reference.LoadFromFile(vptest::SourceDir() + "/tests/controls/reference/" + Name);
-  } catch (...) {
-  }
-  if (Reference.GetEmpty()) {
-    Actual->SaveToPNG(ActualPath, 0);
-    FAIL() << Name << " is missing; rendered sheet in " << ActualPath;
-  }
-  if (Reference.BitCount() != 32) Reference.SetBitCount(32);
-  const bool SameSize = Reference.Width() == Actual->Width() && Reference.Height() == Actual->Height();
-  int64_t Over = 0;
-  int Worst = 0;
-  if (SameSize)
-    for (int32_t Y = 0; Y < Actual->Height(); ++Y) {
-      const uint8_t* A = Actual->GetBits() + static_cast<intptr_t>(Y) * Actual->WidthBytes();
-      const uint8_t* R = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
-      for (int32_t X = 0; X < Actual->Width(); ++X, A += 4, R += 4) {
-        int D = 0;
-        for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - R[C]));
-        Worst = std::max(Worst, D);
-        Over += D > MaxChannelDifference;
-      }
-    }
-  const double Fraction =
-      SameSize ? static_cast<double>(Over) / (static_cast<double>(Actual->Width()) * Actual->Height()) : 1;
-  if (!SameSize || Fraction >= MaxFractionOver) Actual->SaveToPNG(ActualPath, 0);
-  ASSERT_TRUE(SameSize) << Name << ": " << Actual->Width() << "x" << Actual->Height() << " against "
-                        << Reference.Width() << "x" << Reference.Height() << "; rendered sheet in " << ActualPath;
-  EXPECT_LT(Fraction, MaxFractionOver) << Name << ": " << Over << " pixels differ by more than "
-                                       << MaxChannelDifference << " (worst " << Worst << "); rendered sheet in "
-                                       << ActualPath;
+  EXPECT_TRUE(vptest::MatchesReference(*Actual, "tests/controls/reference", Name,
+                                       vptest::TImageTolerance::Fraction(MaxChannelDifference, MaxFractionOver)));
 }
 
 const TSheet Sheets[] = {{"labelsheet", 1}, {"labelsheet", 1.5f}, {"labelsheet", 2}, {"gradient", 1},

@@ -21,6 +21,7 @@
 #include "SharedLibrary.h"
 #include "ShippedFiles.h"
 #include "WPControl.h"
+#include "XdoToolWin32.h"
 
 using vcl::TRect;
 
@@ -37,35 +38,6 @@ struct TEvents {
   std::vector<int32_t> Values;
   int Releases = 0;
 };
-
-void Pump(DWORD Milliseconds) {
-  const DWORD End = GetTickCount() + Milliseconds;
-  do {
-    MSG M;
-    while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&M);
-      DispatchMessageW(&M);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  } while (static_cast<int32_t>(End - GetTickCount()) > 0);
-}
-
-// Runs xdotool on the X display (Wine starts Unix programs given by their path) while the window
-// keeps handling its messages.
-bool Xdo(const std::string& Args) {
-  std::wstring Command = L"Z:\\usr\\bin\\xdotool ";
-  for (char C : Args) Command.push_back(static_cast<wchar_t>(C));
-  STARTUPINFOW Si{};
-  Si.cb = sizeof(Si);
-  PROCESS_INFORMATION Pi{};
-  if (!CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si, &Pi))
-    return false;
-  for (int I = 0; I < 500 && WaitForSingleObject(Pi.hProcess, 0) == WAIT_TIMEOUT; ++I) Pump(10);
-  CloseHandle(Pi.hThread);
-  CloseHandle(Pi.hProcess);
-  Pump(150);
-  return true;
-}
 
 bool CursorShowing() {
   CURSORINFO Info{};
@@ -111,16 +83,16 @@ class KnobInput : public ::testing::Test {
     Panel->SetVisible(true);
     SetForegroundWindow(Host);
     SetFocus(static_cast<HWND>(Panel->WindowHandle()));
-    Pump(300);
+    vptest::PumpMessagesFor(300);
     const POINT P = ScreenPointOf(Size / 2, Size / 2);
     Press = P;
-    ASSERT_TRUE(Xdo("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y))) << "xdotool";
+    ASSERT_TRUE(vptest::RunXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y))) << "xdotool";
   }
 
   void TearDown() override {
     Panel.reset();
     DestroyWindow(Host);
-    Xdo("mousemove 5 5");
+    vptest::RunXdoTool("mousemove 5 5");
   }
 
   POINT ScreenPointOf(int32_t X, int32_t Y) const {
@@ -132,14 +104,14 @@ class KnobInput : public ::testing::Test {
   // Presses on the knob's centre, moves the pointer up by 40 pixels in four steps and releases,
   // with Key (when given) held from before the press to after the release.
   void DragUp40(const char* Key) {
-    if (Key) Xdo(std::string("keydown ") + Key);
-    ASSERT_TRUE(Xdo("mousedown 1"));
+    if (Key) vptest::RunXdoTool(std::string("keydown ") + Key);
+    ASSERT_TRUE(vptest::RunXdoTool("mousedown 1"));
     EXPECT_TRUE(Knob->Pressed());
     EXPECT_EQ(Knob->DragState(), 1);
-    for (int Step = 0; Step < 4; ++Step) Xdo("mousemove_relative -- 0 -10");
+    for (int Step = 0; Step < 4; ++Step) vptest::RunXdoTool("mousemove_relative -- 0 -10");
     EXPECT_FALSE(CursorShowing()) << "hidden while dragging";
-    Xdo("mouseup 1");
-    if (Key) Xdo(std::string("keyup ") + Key);
+    vptest::RunXdoTool("mouseup 1");
+    if (Key) vptest::RunXdoTool(std::string("keyup ") + Key);
     EXPECT_FALSE(Knob->Pressed());
     EXPECT_TRUE(CursorShowing()) << "shown again";
     POINT P{};
@@ -180,19 +152,19 @@ TEST_F(KnobInput, DragUpStepsTheValueAndReleasesOnce) {
 }
 
 TEST_F(KnobInput, WheelNotchAndResets) {
-  Xdo("click 4");  // one notch up: MoveSpeed 10 moves 5
+  vptest::RunXdoTool("click 4");  // one notch up: MoveSpeed 10 moves 5
   EXPECT_EQ(Knob->Value(), 105);
   EXPECT_EQ(Events.Releases, 1);
   // A mouse double click is no reset (only a double tap is): it begins a drag that moves nothing.
-  Xdo("click --repeat 2 --delay 80 1");
+  vptest::RunXdoTool("click --repeat 2 --delay 80 1");
   EXPECT_EQ(Knob->Value(), 105);
   EXPECT_EQ(Knob->DragState(), 0);
-  Xdo("click 2");  // middle click: back to the default
+  vptest::RunXdoTool("click 2");  // middle click: back to the default
   EXPECT_EQ(Knob->Value(), 256);
   EXPECT_EQ(Events.Values.back(), 256);
   EXPECT_EQ(Events.Releases, 2);
   Knob->SetValue(105);
-  Xdo("keydown alt click 1 keyup alt");  // Alt-click: the same
+  vptest::RunXdoTool("keydown alt click 1 keyup alt");  // Alt-click: the same
   EXPECT_EQ(Knob->Value(), 256);
   EXPECT_EQ(Events.Releases, 3);
   EXPECT_FALSE(Knob->Pressed());
@@ -201,8 +173,8 @@ TEST_F(KnobInput, WheelNotchAndResets) {
 
 TEST_F(KnobInput, ScreenShowsThePaintedKnob) {
   Knob->SetValue(200);
-  Xdo("mousemove 5 5");
-  Pump(300);
+  vptest::RunXdoTool("mousemove 5 5");
+  vptest::PumpMessagesFor(300);
   TDIB Want(Size, Size, 32, true);
   PaintControlTo(*Knob, Want, 0, 0);
   TDIB Shot(Size, Size, 32, false);

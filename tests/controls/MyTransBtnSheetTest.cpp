@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "MyTransBtn.h"
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
+#include "ReferenceImage.h"
 #include "TestPaths.h"
 
 namespace {
@@ -124,34 +124,8 @@ TEST_P(ButtonSheet, MatchesReference) {
   N << "buttonsheet-" << GetParam() << ".png";
   const std::string Name = N.str();
   auto Actual = RenderButtonSheet(GetParam());
-  const std::string ActualPath = vptest::BinaryDir() + "/actual-" + Name;
-  TDIB Reference;
-  try {
-    Reference.LoadFromFile(vptest::SourceDir() + "/tests/controls/reference/" + Name);
-  } catch (...) {
-  }
-  if (Reference.GetEmpty()) {
-    Actual->SaveToPNG(ActualPath, 0);
-    FAIL() << Name << " is missing; rendered sheet in " << ActualPath;
-  }
-  if (Reference.BitCount() != 32) Reference.SetBitCount(32);
-  const bool SameSize = Reference.Width() == Actual->Width() && Reference.Height() == Actual->Height();
-  int64_t Over = 0;
-  if (SameSize)
-    for (int32_t Y = 0; Y < Actual->Height(); ++Y) {
-      const uint8_t* A = Actual->GetBits() + static_cast<intptr_t>(Y) * Actual->WidthBytes();
-      const uint8_t* R = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
-      for (int32_t X = 0; X < Actual->Width(); ++X, A += 4, R += 4) {
-        int D = 0;
-        for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - R[C]));
-        Over += D > MaxChannelDifference;
-      }
-    }
-  const double Fraction =
-      SameSize ? static_cast<double>(Over) / (static_cast<double>(Actual->Width()) * Actual->Height()) : 1;
-  if (!SameSize || Fraction >= MaxFractionOver) Actual->SaveToPNG(ActualPath, 0);
-  ASSERT_TRUE(SameSize) << Name << ": rendered sheet in " << ActualPath;
-  EXPECT_LT(Fraction, MaxFractionOver) << Name << ": rendered sheet in " << ActualPath;
+  EXPECT_TRUE(vptest::MatchesReference(*Actual, "tests/controls/reference", Name,
+                                       vptest::TImageTolerance::Fraction(MaxChannelDifference, MaxFractionOver)));
 }
 
 TEST(QuickBtnHitTest, PreciseHitTestFollowsTheFrameShape) {

@@ -16,6 +16,7 @@
 #include "SharedLibrary.h"
 #include "ShippedFiles.h"
 #include "WPControl.h"
+#include "XdoToolWin32.h"
 
 using vcl::TRect;
 
@@ -23,35 +24,6 @@ namespace {
 
 constexpr int PanelW = 160, PanelH = 80;
 constexpr TRect BtnBounds{20, 20, 20 + 64, 20 + 24};
-
-void Pump(DWORD Milliseconds) {
-  const DWORD End = GetTickCount() + Milliseconds;
-  do {
-    MSG M;
-    while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&M);
-      DispatchMessageW(&M);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  } while (static_cast<int32_t>(End - GetTickCount()) > 0);
-}
-
-// Runs xdotool (Wine starts Unix programs given by their path) while the window keeps handling its
-// messages.
-bool Xdo(const std::string& Args) {
-  std::wstring Command = L"Z:\\usr\\bin\\xdotool ";
-  for (char C : Args) Command.push_back(static_cast<wchar_t>(C));
-  STARTUPINFOW Si{};
-  Si.cb = sizeof(Si);
-  PROCESS_INFORMATION Pi{};
-  if (!CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si, &Pi))
-    return false;
-  for (int I = 0; I < 500 && WaitForSingleObject(Pi.hProcess, 0) == WAIT_TIMEOUT; ++I) Pump(10);
-  CloseHandle(Pi.hThread);
-  CloseHandle(Pi.hProcess);
-  Pump(150);
-  return true;
-}
 
 struct TClicks {
   void Click(vcl::TObject*) { ++Count; }
@@ -107,13 +79,13 @@ class QuickBtnInput : public ::testing::Test {
     Panel->SetParentWindow(Host);
     Panel->SetVisible(true);
     SetForegroundWindow(Host);
-    Pump(300);
+    vptest::PumpMessagesFor(300);
   }
 
   void TearDown() override {
     Panel.reset();
     DestroyWindow(Host);
-    Xdo("mousemove 5 5");
+    vptest::RunXdoTool("mousemove 5 5");
   }
 
   POINT ScreenPointOf(int32_t X, int32_t Y) const {
@@ -124,7 +96,7 @@ class QuickBtnInput : public ::testing::Test {
 
   void MoveOnto(int32_t X, int32_t Y) {
     const POINT P = ScreenPointOf(X, Y);
-    ASSERT_TRUE(Xdo("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y))) << "xdotool";
+    ASSERT_TRUE(vptest::RunXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y))) << "xdotool";
   }
 
   HWND Host = nullptr;
@@ -136,16 +108,16 @@ class QuickBtnInput : public ::testing::Test {
 TEST_F(QuickBtnInput, ALeftClickRaisesOnClickOnceAndComesUp) {
   Btn->SetStayDown(false);
   MoveOnto(30, 12);
-  ASSERT_TRUE(Xdo("mousedown 1"));
+  ASSERT_TRUE(vptest::RunXdoTool("mousedown 1"));
   EXPECT_TRUE(Btn->Down());
   EXPECT_EQ(Clicks.Count, 0) << "a plain button clicks on release";
-  ASSERT_TRUE(Xdo("mouseup 1"));
+  ASSERT_TRUE(vptest::RunXdoTool("mouseup 1"));
   EXPECT_EQ(Clicks.Count, 1);
   EXPECT_FALSE(Btn->Down());
   // A toggling button stays down after its click, also right after the last one (the system's
   // double click is another press).
   Btn->SetStayDown(true);
-  ASSERT_TRUE(Xdo("click 1"));
+  ASSERT_TRUE(vptest::RunXdoTool("click 1"));
   EXPECT_EQ(Clicks.Count, 2);
   EXPECT_TRUE(Btn->Down());
 }
@@ -162,8 +134,8 @@ TEST_F(QuickBtnInput, ARightPressOpensTheDropDownMenuAtTheRightEdge) {
   Btn->SetOptions(tbHasDownGlyph | tbDownArrow | tbOwnPopupProp);
   Btn->SetPopupMenu(&Menu);
   MoveOnto(30, 12);
-  ASSERT_TRUE(Xdo("click 3"));
-  Pump(600);
+  ASSERT_TRUE(vptest::RunXdoTool("click 3"));
+  vptest::PumpMessagesFor(600);
   EXPECT_EQ(Watch.Count, 1);
   EXPECT_EQ(Watch.Level, 0);
   EXPECT_TRUE(Watch.OwnColors) << "the window takes the button's colours before the menu's own handler";

@@ -12,6 +12,7 @@
 
 #include "DIBmp.h"
 #include "QuickControls.h"
+#include "XdoToolWin32.h"
 
 using vcl::TRect;
 
@@ -64,24 +65,6 @@ class TPanel : public TQuickCustomControl {
   }
 };
 
-void Pump(int Rounds = 20) {
-  for (int Round = 0; Round < Rounds; ++Round) {
-    MSG Msg;
-    while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&Msg);
-      DispatchMessageW(&Msg);
-    }
-    Sleep(10);
-  }
-}
-
-// Real X input: xdotool run through the loader's Unix start, then the events are dispatched.
-void Xdo(const std::string& Args) {
-  const std::string Command = "start /wait /unix /usr/bin/xdotool " + Args;
-  std::system(Command.c_str());
-  Pump();
-}
-
 std::string At(HWND Window, int32_t X, int32_t Y) {
   POINT P{X, Y};
   ClientToScreen(Window, &P);
@@ -114,12 +97,12 @@ class QuickWindowTest : public ::testing::Test {
     InnerKnob = new TKnob(Inner, {10, 10, 40, 40}, 0xFFE0E020);
     Panel->SetParentWindow(Host);
     Panel->SetVisible(true);
-    Pump();
+    vptest::PumpMessagesFor(200);
   }
   void TearDown() override {
     Panel.reset();
     DestroyWindow(Host);
-    Xdo("mousemove 5 5");
+    vptest::RunXdoTool("mousemove 5 5", 200);
   }
 
   std::unique_ptr<TDIB> Screenshot() {
@@ -158,25 +141,25 @@ TEST_F(QuickWindowTest, ScreenShowsTheHostsComposition) {
 
 TEST_F(QuickWindowTest, PointerReachesWhatIsSolid) {
   const HWND W = static_cast<HWND>(Panel->WindowHandle());
-  Xdo(At(W, 30, 30));  // over the lower knob only
+  vptest::RunXdoTool(At(W, 30, 30), 200);  // over the lower knob only
   EXPECT_EQ(Lower->Enters, 1);
-  Xdo(At(W, 60, 50) + " click 1");  // over both: the glass one is not solid
+  vptest::RunXdoTool(At(W, 60, 50) + " click 1", 200);  // over both: the glass one is not solid
   EXPECT_EQ(Lower->Downs, 1);
   EXPECT_EQ(Glass->Downs, 0);
-  Xdo(At(W, 100, 100));  // over the panel only
+  vptest::RunXdoTool(At(W, 100, 100), 200);  // over the panel only
   EXPECT_EQ(Lower->Leaves, 1);
   EXPECT_EQ(Glass->Enters, 0);
 }
 
 TEST_F(QuickWindowTest, DragKeepsTheCaptureOutsideTheWindow) {
   const HWND W = static_cast<HWND>(Panel->WindowHandle());
-  Xdo(At(W, 30, 30) + " mousedown 1");
+  vptest::RunXdoTool(At(W, 30, 30) + " mousedown 1", 200);
   EXPECT_EQ(Lower->Downs, 1);
-  Xdo(At(W, 300, 250));  // far outside the window
-  Xdo(At(W, 310, 260));
+  vptest::RunXdoTool(At(W, 300, 250), 200);  // far outside the window
+  vptest::RunXdoTool(At(W, 310, 260), 200);
   EXPECT_GT(Lower->MovesOutside, 0);
   EXPECT_EQ(vcl::GetCaptureControl(), Lower);
-  Xdo("mouseup 1");
+  vptest::RunXdoTool("mouseup 1", 200);
   EXPECT_EQ(Lower->Ups, 1);
   EXPECT_EQ(vcl::GetCaptureControl(), nullptr);
 }
@@ -191,7 +174,7 @@ TEST(QuickWindowPlainParent, BufferedControlPaintsThroughItsOwnBitmap) {
   Knob->SetPaintOptions(Knob->PaintOptions() | poBuffered);
   Plain->SetParentWindow(Host);
   Plain->SetVisible(true);
-  Pump();
+  vptest::PumpMessagesFor(200);
   POINT P{40, 30};
   ClientToScreen(static_cast<HWND>(Plain->WindowHandle()), &P);
   HDC Screen = GetDC(nullptr);
@@ -239,7 +222,7 @@ TEST(QuickWindowUnbuffered, AnUnbufferedRootPaintsStraightOnTheScreen) {
   Child->SetParent(Window.get());
   Window->SetParentWindow(Host);
   Window->SetVisible(true);
-  Pump();
+  vptest::PumpMessagesFor(200);
   auto At = [&](int32_t X, int32_t Y) {
     POINT P{X, Y};
     ClientToScreen(static_cast<HWND>(Window->WindowHandle()), &P);

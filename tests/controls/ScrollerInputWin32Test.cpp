@@ -12,6 +12,7 @@
 
 #include "QuickScroller.h"
 #include "WPControl.h"
+#include "XdoToolWin32.h"
 
 using vcl::TRect;
 
@@ -26,33 +27,6 @@ struct TEvents {
   std::vector<double> Values;
   int Releases = 0;
 };
-
-void Pump(DWORD Milliseconds) {
-  const DWORD End = GetTickCount() + Milliseconds;
-  do {
-    MSG M;
-    while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&M);
-      DispatchMessageW(&M);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  } while (static_cast<int32_t>(End - GetTickCount()) > 0);
-}
-
-bool Xdo(const std::string& Args) {
-  std::wstring Command = L"Z:\\usr\\bin\\xdotool ";
-  for (char C : Args) Command.push_back(static_cast<wchar_t>(C));
-  STARTUPINFOW Si{};
-  Si.cb = sizeof(Si);
-  PROCESS_INFORMATION Pi{};
-  if (!CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si, &Pi))
-    return false;
-  for (int I = 0; I < 500 && WaitForSingleObject(Pi.hProcess, 0) == WAIT_TIMEOUT; ++I) Pump(10);
-  CloseHandle(Pi.hThread);
-  CloseHandle(Pi.hProcess);
-  Pump(150);
-  return true;
-}
 
 class ScrollerInput : public ::testing::Test {
  protected:
@@ -72,13 +46,13 @@ class ScrollerInput : public ::testing::Test {
     Panel->SetParentWindow(Host);
     Panel->SetVisible(true);
     SetForegroundWindow(Host);
-    Pump(300);
+    vptest::PumpMessagesFor(300);
   }
 
   void TearDown() override {
     Panel.reset();
     DestroyWindow(Host);
-    Xdo("mousemove 5 5");
+    vptest::RunXdoTool("mousemove 5 5");
   }
 
   POINT ScreenPointOf(int32_t X, int32_t Y) const {
@@ -89,7 +63,7 @@ class ScrollerInput : public ::testing::Test {
 
   void MoveTo(int32_t X, int32_t Y) {
     const POINT P = ScreenPointOf(X, Y);
-    ASSERT_TRUE(Xdo("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y))) << "xdotool";
+    ASSERT_TRUE(vptest::RunXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y))) << "xdotool";
   }
 
   HWND Host = nullptr;
@@ -100,10 +74,10 @@ class ScrollerInput : public ::testing::Test {
 
 TEST_F(ScrollerInput, KnobDragMovesThePositionAndReleasesOnce) {
   MoveTo(10, 8);  // on the knob at 0 (its first 22 pixels)
-  Xdo("mousedown 1");
+  vptest::RunXdoTool("mousedown 1");
   EXPECT_EQ(Bar->DragState(), scroller::dsKnob);
-  for (int Step = 0; Step < 4; ++Step) Xdo("mousemove_relative -- 10 0");
-  Xdo("mouseup 1");
+  for (int Step = 0; Step < 4; ++Step) vptest::RunXdoTool("mousemove_relative -- 10 0");
+  vptest::RunXdoTool("mouseup 1");
   EXPECT_EQ(Bar->DragState(), scroller::dsNone);
   ASSERT_EQ(Events.Values.size(), 4u);
   for (size_t I = 0; I < Events.Values.size(); ++I)
@@ -114,10 +88,10 @@ TEST_F(ScrollerInput, KnobDragMovesThePositionAndReleasesOnce) {
 
 TEST_F(ScrollerInput, TrackPressCentresTheKnobAndTheWheelSteps) {
   MoveTo(100, 8);
-  Xdo("click 1");  // the knob's middle under the pointer: pixel 100 - 10 = 90 is value 50
+  vptest::RunXdoTool("click 1");  // the knob's middle under the pointer: pixel 100 - 10 = 90 is value 50
   EXPECT_NEAR(Bar->Position(), 50, 1e-6);
   EXPECT_EQ(Events.Releases, 1);
-  Xdo("click 4");  // one notch up: three lines back
+  vptest::RunXdoTool("click 4");  // one notch up: three lines back
   EXPECT_NEAR(Bar->Position(), 47, 1e-6);
   EXPECT_EQ(Events.Releases, 2);
 }

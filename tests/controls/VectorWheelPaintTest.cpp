@@ -3,9 +3,6 @@
 // covering every painted pixel, and the paint colours of the highlight.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "DIBmp.h"
 #include "KnobSheet.h"
 #include "QuickDispMetrics.h"
+#include "ReferenceImage.h"
 #include "SharedLibrary.h"
 #include "ShippedFiles.h"
 #include "TestPaths.h"
@@ -45,41 +43,12 @@ class VectorWheelPaint : public ::testing::Test {
   void SetUp() override { ASSERT_NE(DIBRendererFactory(), nullptr) << "no renderer module"; }
 };
 
-int PixelDifference(const uint8_t* A, const uint8_t* B) {
-  int D = 0;
-  for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - B[C]));
-  return D;
-}
-
 TEST_F(VectorWheelPaint, SheetsMatchTheReviewedImages) {
   for (float Scale : knobsheet::SheetScales) {
     const std::string Name = knobsheet::SheetFileName(Scale);
     auto Actual = knobsheet::RenderKnobSheet(Scale);
-    const std::string ActualPath = vptest::BinaryDir() + "/actual-" + Name;
-    const std::string ReferencePath = vptest::SourceDir() + "/tests/controls/reference/" + Name;
-    TDIB Reference;
-    if (std::filesystem::exists(ReferencePath)) Reference.LoadFromFile(ReferencePath);
-    if (Reference.Empty() || Reference.Width() != Actual->Width() || Reference.Height() != Actual->Height()) {
-      Actual->SaveToPNG(ActualPath, 0);
-      ADD_FAILURE() << Name << " is missing or of another size; rendered sheet in " << ActualPath;
-      continue;
-    }
-    if (Reference.BitCount() != 32) Reference.SetBitCount(32);
-    int64_t Over = 0;
-    int Worst = 0;
-    for (int32_t Y = 0; Y < Actual->Height(); ++Y) {
-      const uint8_t* PA = Actual->GetBits() + static_cast<intptr_t>(Y) * Actual->WidthBytes();
-      const uint8_t* PB = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
-      for (int32_t X = 0; X < Actual->Width(); ++X, PA += 4, PB += 4) {
-        const int D = PixelDifference(PA, PB);
-        Worst = std::max(Worst, D);
-        Over += D > MaxChannelDifference;
-      }
-    }
-    const double Fraction = static_cast<double>(Over) / (static_cast<double>(Actual->Width()) * Actual->Height());
-    if (Fraction >= MaxFractionOver) Actual->SaveToPNG(ActualPath, 0);
-    EXPECT_LT(Fraction, MaxFractionOver) << Name << ": " << Over << " pixels differ (worst " << Worst
-                                         << "); rendered sheet in " << ActualPath;
+    EXPECT_TRUE(vptest::MatchesReference(*Actual, "tests/controls/reference", Name,
+                                         vptest::TImageTolerance::Fraction(MaxChannelDifference, MaxFractionOver)));
   }
 }
 

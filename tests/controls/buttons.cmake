@@ -11,7 +11,7 @@ endif()
 # The reviewed sheets of the button's faces, drawn with the renderer library linked in directly.
 if(TARGET vp_renderer AND NOT WIN32)
   vp_test(MyTransBtnSheetTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/MyTransBtnSheetTest.cpp
-          LIBS vp_buttons vp_faces_sheets vp_renderer)
+          LIBS vp_buttons vp_faces_sheets vp_renderer vp_test_reference_image)
   if(TARGET MyTransBtnSheetTest)
     target_include_directories(MyTransBtnSheetTest PRIVATE ${VP_RENDERER_SOURCE_DIR})
   endif()

@@ -13,7 +13,7 @@ target_include_directories(vp_faces_sheets PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(vp_faces_sheets PUBLIC vp_faces vp_test_support)
 add_dependencies(vp_faces_sheets RivizIdorOvevo vp_artwork_fonts)  # the module and fonts the sheets use
 vp_test(QuickLabelFaceTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickLabelFaceTest.cpp LIBS vp_faces_sheets)
-vp_test(FaceSheetTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaceSheetTest.cpp LIBS vp_faces_sheets)
+vp_test(FaceSheetTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaceSheetTest.cpp LIBS vp_faces_sheets vp_test_reference_image)
 vp_test(QuickBorderedFaceTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickBorderedFaceTest.cpp LIBS vp_faces)
 if(WIN32)
   vp_test(QuickBorderedFaceWin32Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickBorderedFaceWin32Test.cpp LIBS vp_faces

@@ -8,7 +8,7 @@ if(TARGET vp_renderer)
   target_include_directories(vp_knobsheet PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(vp_knobsheet PUBLIC vp_knobs)
   vp_test(VectorWheelPaintTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/VectorWheelPaintTest.cpp
-          LIBS vp_knobsheet vp_renderer)
+          LIBS vp_knobsheet vp_renderer vp_test_reference_image)
   if(TARGET VectorWheelPaintTest)
     target_include_directories(VectorWheelPaintTest PRIVATE ${VP_RENDERER_SOURCE_DIR})
   endif()

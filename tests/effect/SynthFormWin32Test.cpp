@@ -18,6 +18,7 @@
 
 #include "DIBmp.h"
 #include "QuickDispMetrics.h"
+#include "ReferenceImage.h"
 #include "TestPaths.h"
 #include "EditorValues.h"
 #include "PlugEntry.h"
@@ -509,33 +510,9 @@ TEST_P(SynthPanelPicture, MatchesReference) {
   auto Actual = RenderPanel(Scale);
   EXPECT_EQ(Actual->Width(), std::lround(227 * Scale));
   EXPECT_EQ(Actual->Height(), std::lround(148 * Scale));
-  const std::string ActualPath = vptest::BinaryDir() + "/actual-" + Name;
-  TDIB Reference;
-  try {
-    Reference.LoadFromFile(vptest::SourceDir() + "/tests/effect/reference/" + Name);
-  } catch (...) {
-  }
-  if (Reference.GetEmpty()) {
-    Actual->SaveToPNG(ActualPath, 0);
-    FAIL() << Name << " is missing; rendered panel in " << ActualPath;
-  }
-  if (Reference.BitCount() != 32) Reference.SetBitCount(32);
-  ASSERT_EQ(Reference.Width(), Actual->Width());
-  ASSERT_EQ(Reference.Height(), Actual->Height());
   // Within 8 per channel, except for a few anti-aliased pixels: a wrong glyph, knob or bar fails.
-  int64_t Over = 0;
-  for (int32_t Y = 0; Y < Actual->Height(); ++Y) {
-    const uint8_t* A = Actual->GetBits() + static_cast<intptr_t>(Y) * Actual->WidthBytes();
-    const uint8_t* R = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
-    for (int32_t X = 0; X < Actual->Width(); ++X, A += 4, R += 4) {
-      int D = 0;
-      for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - R[C]));
-      Over += D > 8;
-    }
-  }
-  const double Fraction = double(Over) / (double(Actual->Width()) * Actual->Height());
-  if (Fraction >= 0.0005) Actual->SaveToPNG(ActualPath, 0);
-  EXPECT_LT(Fraction, 0.0005) << Name << " differs; rendered panel in " << ActualPath;
+  EXPECT_TRUE(vptest::MatchesReference(*Actual, "tests/effect/reference", Name,
+                                       vptest::TImageTolerance::Fraction(8, 0.0005)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SynthPanelPicture, ::testing::Values(1.0f, 2.0f));

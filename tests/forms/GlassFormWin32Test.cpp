@@ -20,48 +20,22 @@
 #include "QuickFont.h"
 #include "QuickFontModule.h"
 #include "ShippedFiles.h"
+#include "ReferenceImage.h"
 #include "TestPaths.h"
+#include "XdoToolWin32.h"
 
 namespace {
 
 using vcl::TRect;
 
-void PumpFor(DWORD Milliseconds) {
-  const DWORD End = GetTickCount() + Milliseconds;
-  while (static_cast<int32_t>(End - GetTickCount()) > 0) {
-    MSG M;
-    while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&M);
-      DispatchMessageW(&M);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
 std::string Pointer(int32_t X, int32_t Y) { return "mousemove " + std::to_string(X) + " " + std::to_string(Y); }
-
-// Runs one xdotool command on the X display, then pumps messages while the input arrives (the
-// process may end before Wine has read its events).
-bool XdoTool(const std::string& Args) {
-  std::wstring Command = L"Z:\\usr\\bin\\xdotool ";
-  for (char C : Args) Command.push_back(static_cast<wchar_t>(C));
-  STARTUPINFOW Si{};
-  Si.cb = sizeof(Si);
-  PROCESS_INFORMATION Pi{};
-  if (!CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si, &Pi)) return false;
-  for (int I = 0; I < 1000 && WaitForSingleObject(Pi.hProcess, 0) == WAIT_TIMEOUT; ++I) PumpFor(10);
-  CloseHandle(Pi.hThread);
-  CloseHandle(Pi.hProcess);
-  PumpFor(150);
-  return true;
-}
 
 // A press at (X, Y), the pointer moved through each of Path, and the release.
 void XdoDrag(int32_t X, int32_t Y, std::initializer_list<std::pair<int32_t, int32_t>> Path) {
-  XdoTool(Pointer(X, Y));
-  XdoTool("mousedown 1");
-  for (const auto& [PX, PY] : Path) XdoTool(Pointer(PX, PY));
-  XdoTool("mouseup 1");
+  vptest::RunXdoTool(Pointer(X, Y));
+  vptest::RunXdoTool("mousedown 1");
+  for (const auto& [PX, PY] : Path) vptest::RunXdoTool(Pointer(PX, PY));
+  vptest::RunXdoTool("mouseup 1");
 }
 
 RECT WindowRect(vcl::TWindowHandle Window) {
@@ -81,35 +55,9 @@ std::unique_ptr<TDIB> ScreenPicture(const RECT& R) {
   return Shot;
 }
 
-// Compares Shot with reference Name of tests/forms/reference.
+// Compares Shot with reference Name of tests/forms/reference: every pixel within 8 per channel.
 void ExpectMatchesReference(TDIB& Shot, const std::string& Name) {
-  const std::string ActualPath = vptest::PlatformPath(vptest::BinaryDir() + "/actual-" + Name);
-  TDIB Reference;
-  try {
-    Reference.LoadFromFile(vptest::PlatformPath(vptest::SourceDir() + "/tests/forms/reference/" + Name));
-  } catch (...) {
-  }
-  if (Reference.GetEmpty()) {
-    Shot.SaveToPNG(ActualPath, 0);
-    FAIL() << Name << " is missing; the picture is in " << ActualPath;
-  }
-  if (Reference.BitCount() != 32) Reference.SetBitCount(32);
-  const bool SameSize = Reference.Width() == Shot.Width() && Reference.Height() == Shot.Height();
-  int64_t Over = 0;
-  if (SameSize)
-    for (int32_t Y = 0; Y < Shot.Height(); ++Y) {
-      const uint8_t* A = Shot.GetBits() + static_cast<intptr_t>(Y) * Shot.WidthBytes();
-      const uint8_t* R = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
-      for (int32_t X = 0; X < Shot.Width(); ++X, A += 4, R += 4) {
-        int D = 0;
-        for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - R[C]));
-        Over += D > 8;
-      }
-    }
-  if (!SameSize || Over > 0) Shot.SaveToPNG(ActualPath, 0);
-  EXPECT_TRUE(SameSize) << Shot.Width() << "x" << Shot.Height() << " against " << Reference.Width() << "x"
-                        << Reference.Height() << "; the picture is in " << ActualPath;
-  EXPECT_EQ(Over, 0) << "pixels differ; the picture is in " << ActualPath;
+  EXPECT_TRUE(vptest::MatchesReference(Shot, "tests/forms/reference", Name, vptest::TImageTolerance::Pixels(8, 0)));
 }
 
 // A close button standing in the caption strip (a windowed control: it paints in its own window):
@@ -205,7 +153,7 @@ class GlassForms : public ::testing::Test {
     SavedThreshold_ = TrueTwiceScale;
     SetAnimInterval(16);
     SetAnimationLevel(2);
-    XdoTool(Pointer(900, 700));
+    vptest::RunXdoTool(Pointer(900, 700));
   }
   void TearDown() override {
     SetAnimationLevel(2);
@@ -224,9 +172,9 @@ class GlassForms : public ::testing::Test {
     ShowStandAlone(Form);
     SetForegroundWindow(static_cast<HWND>(Form.WindowHandle()));
     for (int I = 0; I < 100 && !(Form.FormActive() && Form.ActiveGlow() == 1 && Form.BorderAnim() == 1); ++I) {
-      PumpFor(20);
+      vptest::PumpMessagesFor(20);
     }
-    PumpFor(100);
+    vptest::PumpMessagesFor(100);
   }
   TDispMetrics Metrics_;
   int32_t SavedThreshold_ = 0;
@@ -292,9 +240,9 @@ TEST_F(GlassForms, TheCloseButtonClosesAndFreesTheForm) {
   const HWND Window = static_cast<HWND>(Form->WindowHandle());
   const vcl::TPoint Button = Form->ClientToScreen(
       vcl::TPoint{Form->Close->Left() + Form->Close->Width() / 2, Form->Close->Top() + Form->Close->Height() / 2});
-  XdoTool(Pointer(Button.X, Button.Y));
-  XdoTool("click 1");
-  PumpFor(200);
+  vptest::RunXdoTool(Pointer(Button.X, Button.Y));
+  vptest::RunXdoTool("click 1");
+  vptest::PumpMessagesFor(200);
   EXPECT_TRUE(Freed);
   EXPECT_FALSE(IsWindow(Window));
   if (!Freed) delete Form;
@@ -308,7 +256,7 @@ TEST_F(GlassForms, AFormFreedDuringItsAnimationLeavesNoWindow) {
   ASSERT_LT(Form->BorderAnim(), 1.0f) << "the border animation should still run";
   const HWND Window = static_cast<HWND>(Form->WindowHandle());
   delete Form;
-  PumpFor(300);  // ticks of the shared timer after the form is gone
+  vptest::PumpMessagesFor(300);  // ticks of the shared timer after the form is gone
   EXPECT_FALSE(IsWindow(Window));
 }
 

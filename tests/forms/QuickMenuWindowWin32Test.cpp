@@ -24,37 +24,13 @@
 #include "QuickFontModule.h"
 #include "QuickMenuWindow.h"
 #include "ShippedFiles.h"
+#include "ReferenceImage.h"
 #include "TestPaths.h"
+#include "XdoToolWin32.h"
 
 namespace {
 
 using vcl::TMenuItem;
-
-void PumpFor(DWORD Milliseconds) {
-  const DWORD End = GetTickCount() + Milliseconds;
-  while (static_cast<int32_t>(End - GetTickCount()) > 0) {
-    MSG M;
-    while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&M);
-      DispatchMessageW(&M);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-// Starts xdotool on the X display without waiting: the menu's loop handles the input it makes.
-bool StartXdoTool(const std::string& Args, bool Wait = false) {
-  std::wstring Command = L"Z:\\usr\\bin\\xdotool ";
-  for (char C : Args) Command.push_back(static_cast<wchar_t>(C));
-  STARTUPINFOW Si{};
-  Si.cb = sizeof(Si);
-  PROCESS_INFORMATION Pi{};
-  if (!CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Si, &Pi)) return false;
-  for (int I = 0; Wait && I < 500 && WaitForSingleObject(Pi.hProcess, 0) == WAIT_TIMEOUT; ++I) PumpFor(10);
-  CloseHandle(Pi.hThread);
-  CloseHandle(Pi.hProcess);
-  return true;
-}
 
 BOOL CALLBACK CountMenuWindow(HWND Window, LPARAM Param) {
   wchar_t Name[64] = {};
@@ -150,14 +126,13 @@ class QuickMenuWindows : public ::testing::Test {
     SetForegroundWindow(Host);
     SetFocus(Host);
     // The pointer waits on the host, away from where the menus open.
-    StartXdoTool("mousemove 560 480", true);
-    PumpFor(200);
+    vptest::RunXdoTool("mousemove 560 480", 200);
     Owner = new vcl::TComponent(nullptr);
     Menu = new TQuickPopupMenu(Owner);
   }
   void TearDown() override {
     delete Owner;
-    PumpFor(50);
+    vptest::PumpMessagesFor(50);
     DestroyWindow(Host);
     SetMenuWindowFactory(Previous);
     EXPECT_EQ(LiveMenuWindows(), 0);
@@ -226,35 +201,9 @@ TEST_P(QuickMenuPicture, MatchesReference) {
 
   std::ostringstream Name;
   Name << "popupmenu-" << Scale << ".png";
-  const std::string ActualPath = vptest::PlatformPath(vptest::BinaryDir() + "/actual-" + Name.str());
-  TDIB Reference;
-  try {
-    Reference.LoadFromFile(vptest::PlatformPath(vptest::SourceDir() + "/tests/forms/reference/" + Name.str()));
-  } catch (...) {
-  }
-  if (Reference.GetEmpty()) {
-    Shot->SaveToPNG(ActualPath, 0);
-    FAIL() << Name.str() << " is missing; the picture is in " << ActualPath;
-  }
-  if (Reference.BitCount() != 32) Reference.SetBitCount(32);
-  const bool SameSize = Reference.Width() == Shot->Width() && Reference.Height() == Shot->Height();
-  int64_t Over = 0;
-  if (SameSize)
-    for (int32_t Y = 0; Y < Shot->Height(); ++Y) {
-      const uint8_t* A = Shot->GetBits() + static_cast<intptr_t>(Y) * Shot->WidthBytes();
-      const uint8_t* R = Reference.GetBits() + static_cast<intptr_t>(Y) * Reference.WidthBytes();
-      for (int32_t X = 0; X < Shot->Width(); ++X, A += 4, R += 4) {
-        int D = 0;
-        for (int C = 0; C < 3; ++C) D = std::max(D, std::abs(A[C] - R[C]));
-        Over += D > 8;
-      }
-    }
   // A few anti-aliased pixels may round differently; a wrong glyph or edge is dozens.
-  const bool Matches = SameSize && Over <= 6;
-  if (!Matches) Shot->SaveToPNG(ActualPath, 0);
-  EXPECT_TRUE(SameSize) << Shot->Width() << "x" << Shot->Height() << " against " << Reference.Width() << "x"
-                        << Reference.Height() << "; the picture is in " << ActualPath;
-  EXPECT_LE(Over, 6) << "pixels differ; the picture is in " << ActualPath;
+  EXPECT_TRUE(
+      vptest::MatchesReference(*Shot, "tests/forms/reference", Name.str(), vptest::TImageTolerance::Pixels(8, 6)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, QuickMenuPicture, ::testing::Values(1.0f, 2.0f));
@@ -264,12 +213,13 @@ TEST_F(QuickMenuWindows, RealClickRunsTheItemAndClosesTheMenu) {
   Script.Then(300, [&] {
     ASSERT_EQ(Menu->Windows().size(), 1u);
     const POINT P = RowCentre(*Menu->Windows()[0], 1);  // "Undo"
-    EXPECT_TRUE(StartXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y) + " sleep 0.2 click 1"));
+    EXPECT_TRUE(
+        vptest::StartXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y) + " sleep 0.2 click 1"));
   });
   Watchdog(5000);
   Menu->Popup(100, 60);
   EXPECT_EQ(Rec.Clicked, "") << "the click runs after the loop, from the posted command";
-  PumpFor(200);
+  vptest::PumpMessagesFor(200);
   EXPECT_EQ(Rec.Clicked, "Undo;");
   EXPECT_EQ(LiveMenuWindows(), 0);
 }
@@ -280,12 +230,12 @@ TEST_F(QuickMenuWindows, RealKeysMoveTheSelectionAndEscapeCloses) {
   vcl::Application.IdleHintTracking = false;  // as in the plug-in, which routes hints itself
   int32_t SelectedAfterKeys = -1;
   std::string Hint;
-  Script.Then(300, [&] { EXPECT_TRUE(StartXdoTool("key --delay 60 Down Down Down")); });
+  Script.Then(300, [&] { EXPECT_TRUE(vptest::StartXdoTool("key --delay 60 Down Down Down")); });
   Script.Then(900, [&] {
     ASSERT_EQ(Menu->Windows().size(), 1u);
     SelectedAfterKeys = Menu->Windows()[0]->Selected;
     Hint = vcl::Application.Hint();
-    EXPECT_TRUE(StartXdoTool("key Escape"));
+    EXPECT_TRUE(vptest::StartXdoTool("key Escape"));
   });
   Watchdog(5000);
   Menu->Popup(100, 60);
@@ -294,7 +244,7 @@ TEST_F(QuickMenuWindows, RealKeysMoveTheSelectionAndEscapeCloses) {
   EXPECT_EQ(Hint, "Links the parameter to a controller") << "the selected item's long hint";
   EXPECT_EQ(vcl::Application.Hint(), "") << "closing the menu clears it";
   vcl::Application.IdleHintTracking = true;
-  PumpFor(100);
+  vptest::PumpMessagesFor(100);
   EXPECT_EQ(Rec.Clicked, "");
   EXPECT_EQ(LiveMenuWindows(), 0);
 }
@@ -304,11 +254,11 @@ TEST_F(QuickMenuWindows, RealWheelMovesTheSelectionUnderThePointer) {
   int32_t Hovered = -1, AfterWheel = -1;
   Script.Then(300, [&] {
     const POINT P = RowCentre(*Menu->Windows()[0], 0);  // "&Reset"
-    EXPECT_TRUE(StartXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y)));
+    EXPECT_TRUE(vptest::StartXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y)));
   });
   Script.Then(600, [&] {
     Hovered = Menu->Windows()[0]->Selected;
-    EXPECT_TRUE(StartXdoTool("click 5"));  // one notch toward the user
+    EXPECT_TRUE(vptest::StartXdoTool("click 5"));  // one notch toward the user
   });
   Script.Then(600, [&] {
     AfterWheel = Menu->Windows()[0]->Selected;
@@ -336,12 +286,13 @@ TEST_F(QuickMenuWindows, ScrollBarTakesRealClicksAndTheWheel) {
     Max = W->ScrollBar().Max;
     const vcl::TRect Bar = vcl::OffsetRect(W->ScrollBar().Bounds, W->Bounds.Left, W->Bounds.Top);
     const int32_t X = Bar.Right - W->ScrollBar().ArrowWidth / 2, Y = (Bar.Top + Bar.Bottom) / 2;
-    EXPECT_TRUE(StartXdoTool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click 1"));
+    EXPECT_TRUE(
+        vptest::StartXdoTool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click 1"));
   });
   Script.Then(900, [&] {
     auto* W = dynamic_cast<TQuickPopupMenuWindow*>(Menu->Windows()[0]);
     AfterArrow = W->ScrollOffset();
-    EXPECT_TRUE(StartXdoTool("click 4"));  // a notch away from the user scrolls back
+    EXPECT_TRUE(vptest::StartXdoTool("click 4"));  // a notch away from the user scrolls back
   });
   Script.Then(600, [&] {
     AfterWheel = dynamic_cast<TQuickPopupMenuWindow*>(Menu->Windows()[0])->ScrollOffset();

@@ -13,42 +13,11 @@
 #include "Application.h"
 #include "Controls.h"
 #include "Forms.h"
+#include "XdoToolWin32.h"
 
 using namespace vcl;
 
 namespace {
-
-void Pump(DWORD Milliseconds = 50) {
-  const DWORD End = GetTickCount() + Milliseconds;
-  do {
-    MSG Msg;
-    while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&Msg);
-      DispatchMessageW(&Msg);
-    }
-    Sleep(5);
-  } while (static_cast<LONG>(End - GetTickCount()) > 0);
-}
-
-// Runs xdotool on the X display the test's windows are on and lets the input arrive.
-bool XDoTool(const std::string& Args) {
-  std::wstring Command = L"start.exe /wait /unix /usr/bin/xdotool ";
-  Command += std::wstring(Args.begin(), Args.end());
-  STARTUPINFOW Startup{};
-  Startup.cb = sizeof(Startup);
-  PROCESS_INFORMATION Process{};
-  if (!CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &Startup,
-                      &Process)) {
-    return false;
-  }
-  WaitForSingleObject(Process.hProcess, 10000);
-  DWORD Code = 1;
-  GetExitCodeProcess(Process.hProcess, &Code);
-  CloseHandle(Process.hProcess);
-  CloseHandle(Process.hThread);
-  Pump(150);
-  return Code == 0;
-}
 
 std::vector<HWND> ChildWindowsTopFirst(HWND Parent) {
   std::vector<HWND> List;
@@ -97,11 +66,11 @@ class WindowsTest : public ::testing::Test {
     Form->SetBorderStyle(bsNone);
     Form->SetBounds(200, 150, 300, 200);
     Form->Show();
-    Pump();
+    vptest::PumpMessagesFor(50);
   }
   void TearDown() override {
     delete Form;
-    Pump();
+    vptest::PumpMessagesFor(50);
   }
   template <class T, class... A>
   T* Add(TWinControl& Parent, TRect B, A&&... Args) {
@@ -251,18 +220,18 @@ TEST_F(WindowsTest, RealPointerInputEntersLeavesClicksThroughAndKeepsTheCapture)
   Right->SetCursor(crHandPoint);
   const TPoint Origin = Form->ClientOrigin();
   const auto At = [&](int32_t X, int32_t Y) { return std::to_string(Origin.X + X) + " " + std::to_string(Origin.Y + Y); };
-  ASSERT_TRUE(XDoTool("mousemove " + At(5, 5)));
+  ASSERT_TRUE(vptest::RunXdoTool("mousemove " + At(5, 5)));
   ASSERT_EQ(WindowFromPoint(POINT{Origin.X + 5, Origin.Y + 5}), H(Form)) << "the form is not on top";
   Log.clear();
 
-  ASSERT_TRUE(XDoTool("mousemove " + At(30, 30)));
-  ASSERT_TRUE(XDoTool("mousemove " + At(90, 40)));  // over both: the glass lets it through
-  ASSERT_TRUE(XDoTool("click 1"));
-  ASSERT_TRUE(XDoTool("mousemove " + At(210, 30)));
+  ASSERT_TRUE(vptest::RunXdoTool("mousemove " + At(30, 30)));
+  ASSERT_TRUE(vptest::RunXdoTool("mousemove " + At(90, 40)));  // over both: the glass lets it through
+  ASSERT_TRUE(vptest::RunXdoTool("click 1"));
+  ASSERT_TRUE(vptest::RunXdoTool("mousemove " + At(210, 30)));
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));  // no class cursor: the control's own
-  ASSERT_TRUE(XDoTool("mousedown 1"));
-  ASSERT_TRUE(XDoTool("mousemove " + At(400, 300)));  // dragged out of the window
-  ASSERT_TRUE(XDoTool("mouseup 1"));
+  ASSERT_TRUE(vptest::RunXdoTool("mousedown 1"));
+  ASSERT_TRUE(vptest::RunXdoTool("mousemove " + At(400, 300)));  // dragged out of the window
+  ASSERT_TRUE(vptest::RunXdoTool("mouseup 1"));
   EXPECT_EQ(GetCaptureControl(), nullptr);
   EXPECT_EQ(Log, (std::vector<std::string>{"enter lower", "down lower 70,20", "click lower", "up lower 70,20",
                                            "leave lower", "enter right", "down right 10,10", "leave right",
@@ -305,7 +274,7 @@ TEST_F(WindowsTest, WindowlessChildrenPaintOnTheirParentAtTheirPlace) {
   auto* Cover = Add<TSwatch>(*Form, Bounds(0, 0, 10, 10), RGB(255, 255, 255));  // on top of the green one
   InvalidateRect(H(Form), nullptr, TRUE);
   UpdateWindow(H(Form));
-  Pump();
+  vptest::PumpMessagesFor(50);
   EXPECT_EQ(PixelOf(H(Form), 55, 45), RGB(0, 0, 220));
   EXPECT_EQ(PixelOf(H(Form), 79, 59), RGB(0, 0, 220));
   EXPECT_EQ(PixelOf(H(Form), 80, 45), RGB(200, 0, 0));  // just right of it: the form's colour
@@ -391,7 +360,7 @@ TEST(FormWindows, ClosingWithCaFreeFreesTheFormOnlyAfterTheMessageInHand) {
   SendMessageW(Window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(Freed);  // the form lives on until the message loop comes back
   EXPECT_TRUE(IsWindow(Window));
-  Pump();
+  vptest::PumpMessagesFor(50);
   EXPECT_TRUE(Freed);
   EXPECT_FALSE(IsWindow(Window));
   EXPECT_GE(Screen().MonitorCount(), 1);
@@ -417,13 +386,13 @@ TEST(FormWindows, ActivationIsReportedAndCaMinimizeMinimizes) {
   Other.Show();
   HWND Window = static_cast<HWND>(Form.Handle());
   SetActiveWindow(static_cast<HWND>(Other.Handle()));
-  Pump();
+  vptest::PumpMessagesFor(50);
   Events.Log.clear();
   SetActiveWindow(Window);
-  Pump();
+  vptest::PumpMessagesFor(50);
   EXPECT_EQ(Screen().ActiveForm(), &Form);
   SetActiveWindow(static_cast<HWND>(Other.Handle()));
-  Pump();
+  vptest::PumpMessagesFor(50);
   EXPECT_EQ(Screen().ActiveForm(), &Other);
   EXPECT_EQ(Events.Log, (std::vector<std::string>{"activate", "deactivate"}));
   Form.Close();
