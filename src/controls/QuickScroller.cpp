@@ -347,7 +347,9 @@ TQuickScrollerPart::TQuickScrollerPart(TQuickScroller& Scroller, int32_t ATag) :
   Tag = ATag;
   // The scroller's behaviour takes the capture itself; the button only forwards.
   ControlStyle &= ~vcl::csCaptureMouse;
-  SetOptions(Options() & ~(tbAutoSize | tbHasDownGlyph));
+  // Transparent whatever the frame style: the track is painted beneath, so a custom painter may
+  // leave pixels alone.
+  SetOptions((Options() & ~(tbAutoSize | tbHasDownGlyph)) | tbTransparent);
   SetPaintOptions(PaintOptions() | poSolid);
   FXWhen = TFXWhen::FX_OnOver;
 }
@@ -385,6 +387,11 @@ void TQuickScrollerPart::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shif
 }
 
 void TQuickScrollerPart::Dispatch(vcl::TMessage& Message) {
+  // Left unanswered, a right click on a part opens the scroller's own menu.
+  if (Message.Msg == vcl::wm::ContextMenu) {
+    Message.Result = 0;
+    return;
+  }
   TQuickBtn::Dispatch(Message);
   // The hot look follows the hover without an effect to repaint it.
   if ((Message.Msg == vcl::CM_MOUSEENTER || Message.Msg == vcl::CM_MOUSELEAVE) && FXType() == FX_None) Invalidate();

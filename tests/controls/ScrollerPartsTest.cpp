@@ -1,10 +1,11 @@
 // The scroller's knob and arrows as child buttons: for each layout (orientation, arrows hidden,
 // shown, without room, arrows only, disabled) they carry their tags, lie where the track layout
-// puts them and show or hide with it; the style's end shape and the button style reach them; and
-// the composed control shows exactly the built-in look's pixels (an arrow held included), with
-// only the knob changing while it is hot.
+// puts them and show or hide with it; the style's end shape and the button style reach them; the
+// composed control shows exactly the built-in look's pixels (an arrow held included), with only
+// the knob changing while it is hot; and the paint event takes over the parts it is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -78,7 +79,7 @@ TEST_P(ScrollerParts, ChildrenFollowTheLayout) {
 INSTANTIATE_TEST_SUITE_P(Layouts, ScrollerParts, ::testing::ValuesIn(LayoutCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(ScrollerParts, KnobFollowsTheValueAndTheSizeAndReturnsWithTheArrows) {
+TEST(ScrollerParts, KnobFollowsTheValueTheSizeAndTheScale) {
   TQuickScroller S(nullptr);
   S.SetOptions(nbSlideKnob);
   S.SetBounds(0, 0, 121, 17);
@@ -91,6 +92,11 @@ TEST(ScrollerParts, KnobFollowsTheValueAndTheSizeAndReturnsWithTheArrows) {
   S.SetBounds(0, 0, 121, 17);
   EXPECT_TRUE(S.Arrow(1)->Visible());
   EXPECT_EQ(S.Knob()->BoundsRect(), (TRect{76, 0, 98, 17}));
+  S.ScaleBy(2, 1);  // the children are scaled first, then the scroller lays them out afresh
+  ASSERT_EQ(S.Width(), 242);
+  const TTrackLayout& L = S.Behaviour().Layout();
+  EXPECT_EQ(S.Knob()->BoundsRect(), (TRect{L.KnobStart, 0, L.KnobStart + L.KnobLength, 34}));
+  EXPECT_EQ(S.Arrow(1)->BoundsRect(), (TRect{242 - L.ArrowLength, 0, 242, 34}));
 }
 
 struct TStyleCase {
@@ -166,7 +172,7 @@ class ScrollerPartPixels : public ::testing::Test {
   }
 
   // The built-in look of the same behaviour in one piece.
-  static std::vector<uint32_t> BuiltIn(TQuickScroller& S) {
+  static std::vector<uint32_t> BuiltIn(TQuickScroller& S, uint32_t Skip = 0) {
     TDIB D(S.Width(), S.Height(), 32, true);
     D.FillRect(TRect{0, 0, S.Width(), S.Height()}, 0xFF606870, 256);
     TScrollerLook Look;
@@ -174,7 +180,7 @@ class ScrollerPartPixels : public ::testing::Test {
     Look.Color = S.ScrollColor();
     Look.FontColor = S.QuickFont().Color();
     static const TDispMetrics Unscaled;
-    PaintScroller(D, S.Behaviour(), Look, Unscaled);
+    PaintScroller(D, S.Behaviour(), Look, Unscaled, Skip);
     return Pixels(D);
   }
 };
@@ -198,6 +204,35 @@ TEST_F(ScrollerPartPixels, ChildrenPaintTheBuiltInLook) {
     EXPECT_EQ(Composed(S), BuiltIn(S));
     S.Behaviour().ReleaseArrow();
   }
+}
+
+// With the nbPaint_ options the event paints the chosen parts on their own canvas, with their
+// tags and the held state; nothing built-in is drawn for them, and the track still shows beneath.
+TEST_F(ScrollerPartPixels, PaintEventPaintsTheChosenParts) {
+  struct TCall {
+    int32_t DrawWhat, State;
+    TRect R;
+    bool operator==(const TCall&) const = default;
+  };
+  struct TRecorder {
+    void Paint(vcl::TObject*, TDIB&, const TRect& R, int32_t DrawWhat, int32_t State) {
+      Calls.push_back(TCall{DrawWhat, State, R});
+    }
+    std::vector<TCall> Calls;
+  } Recorder;
+  TQuickScroller S(nullptr);
+  S.SetOptions(nbSlideKnob | nbPaint_Handle | nbPaint_Arrows);
+  S.SetBounds(0, 0, 121, 17);
+  S.SetRange(0, 100, 0);
+  S.OnPaintKnob = TOnPaintEvent::Bind<&TRecorder::Paint>(&Recorder);
+  S.Behaviour().PressArrow(1);
+  const std::vector<uint32_t> Pixels = Composed(S);
+  std::sort(Recorder.Calls.begin(), Recorder.Calls.end(),
+            [](const TCall& A, const TCall& B) { return A.DrawWhat < B.DrawWhat; });
+  const std::vector<TCall> Expected{{-2, 0, {0, 0, 22, 17}}, {0, 0, {0, 0, 23, 17}}, {1, 1, {0, 0, 23, 17}}};
+  EXPECT_EQ(Recorder.Calls, Expected);
+  EXPECT_EQ(Pixels, BuiltIn(S, ppKnob | ppArrows));
+  S.Behaviour().ReleaseArrow();
 }
 
 TEST_F(ScrollerPartPixels, HotKnobIsLighterAndOnlyTheKnobChanges) {
