@@ -75,7 +75,11 @@ class TQuickScroller::THost : public IScrollerHost {
   void SetKnobWidth(int32_t& KnobWidth) override {
     if (S_.OnSetKnobWidth) S_.OnSetKnobWidth(&S_, KnobWidth);
   }
-  void CaptionChanged(const std::string& Caption) override { S_.Caption_ = Caption; }
+  void CaptionChanged(const std::string& Caption) override {
+    if (Caption == S_.Caption_) return;
+    S_.Caption_ = Caption;
+    if (S_.Knob_) S_.Knob_->Invalidate();
+  }
   void LayoutChanged() override { S_.SyncParts(); }
   vcl::TPoint Last{0, 0};
 
@@ -179,18 +183,16 @@ void TQuickScroller::CreateParts() {
   Arrows_[0] = new TQuickScrollerBtn(*this, 0);
   Arrows_[1] = new TQuickScrollerBtn(*this, 1);
   Knob_ = new TQuickScrollerHandle(*this);  // last: above the arrows where a glide overshoots
-  for (TQuickScrollerPart* P : {static_cast<TQuickScrollerPart*>(Arrows_[0]), static_cast<TQuickScrollerPart*>(Arrows_[1]),
-                                static_cast<TQuickScrollerPart*>(Knob_)})
-    P->SetParent(this);
+  for (TQuickScrollerPart* P : Parts()) P->SetParent(this);
   SetUpParts();
   SyncParts();
 }
 
 void TQuickScroller::DestroyParts() {
-  TQuickScrollerPart* Parts[3] = {Knob_, Arrows_[0], Arrows_[1]};
+  const auto Owned = Parts();
   Knob_ = nullptr;
   Arrows_[0] = Arrows_[1] = nullptr;
-  for (TQuickScrollerPart* P : Parts) delete P;
+  for (TQuickScrollerPart* P : Owned) delete P;
 }
 
 namespace {
@@ -215,8 +217,7 @@ void TQuickScroller::SetUpParts() {
   Arrows_[0]->Tag = Base;
   Arrows_[1]->Tag = Base + 1;
   const int32_t Code = StyleShapeCode(Look_.Style, Orientation());
-  for (TQuickScrollerPart* P : {static_cast<TQuickScrollerPart*>(Arrows_[0]), static_cast<TQuickScrollerPart*>(Arrows_[1]),
-                                static_cast<TQuickScrollerPart*>(Knob_)}) {
+  for (TQuickScrollerPart* P : Parts()) {
     P->SetStyle(static_cast<TBtnFrameStyle>(BtnStyle_));
     P->SetColor(PlatformOf(Face));
     P->SetBorderStyle(Border);
@@ -343,7 +344,8 @@ void TQuickScroller::RepeatTimerTick(vcl::TObject*) { Behaviour_->RepeatTick(); 
 
 // ---- TQuickScrollerPart ---------------------------------------------------------------------------
 
-TQuickScrollerPart::TQuickScrollerPart(TQuickScroller& Scroller, int32_t ATag) : TQuickBtn(nullptr), Scroller_(Scroller) {
+TQuickScrollerPart::TQuickScrollerPart(TQuickScroller& Scroller, int32_t ATag)
+    : TQuickBtn(nullptr), Scroller_(Scroller) {
   Tag = ATag;
   // The scroller's behaviour takes the capture itself; the button only forwards.
   ControlStyle &= ~vcl::csCaptureMouse;

@@ -7,6 +7,7 @@
 // the scroller, whose behaviour keeps all value logic. Interface thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -128,6 +129,7 @@ class TQuickScroller : public TQuickBorderedControl {
   static void FC_API InertiaTick(void* Self);
   void RepeatTimerTick(vcl::TObject*);
   void Relayout();
+  std::array<TQuickScrollerPart*, 3> Parts() const { return {Arrows_[0], Arrows_[1], Knob_}; }
   void CreateParts();
   void DestroyParts();
   // Places, shows and presses the child buttons as the layout and the behaviour say.

@@ -1,6 +1,6 @@
 // The scroller's knob and arrows as child buttons: for each layout (orientation, arrows hidden,
 // shown, without room, arrows only, disabled) they carry their tags, lie where the track layout
-// puts them and show or hide with it; the style's end shape and the button style reach them; the
+// puts them and show or hide with it; presses on them act in the scroller; the style's end shape and the button style reach them; the
 // composed control shows exactly the built-in look's pixels (an arrow held included), with only
 // the knob changing while it is hot; and the paint event takes over the parts it is given.
 #include <gtest/gtest.h>
@@ -97,6 +97,37 @@ TEST(ScrollerParts, KnobFollowsTheValueTheSizeAndTheScale) {
   const TTrackLayout& L = S.Behaviour().Layout();
   EXPECT_EQ(S.Knob()->BoundsRect(), (TRect{L.KnobStart, 0, L.KnobStart + L.KnobLength, 34}));
   EXPECT_EQ(S.Arrow(1)->BoundsRect(), (TRect{242 - L.ArrowLength, 0, 242, 34}));
+}
+
+// A press in a child's own coordinates acts where it lies in the scroller: the second arrow steps
+// up a line and shows down while held, the knob starts a knob drag and shows pressed unless
+// nbNotPressed.
+TEST(ScrollerParts, PressesOnTheChildrenReachTheScroller) {
+  for (const bool NotPressed : {false, true}) {
+    SCOPED_TRACE(NotPressed ? "nbNotPressed" : "pressed look");
+    TQuickScroller S(nullptr);
+    S.SetOptions(nbSlideKnob | (NotPressed ? nbNotPressed : 0));
+    S.SetBounds(0, 0, 121, 17);
+    S.SetRange(0, 100, 0);
+    S.SetLineSize(3);
+    S.SetPosition(50);
+    S.Arrow(1)->MouseDown(vcl::mbLeft, 0, 5, 8);
+    EXPECT_DOUBLE_EQ(S.Position(), 53);
+    EXPECT_TRUE(S.Arrow(1)->Down());
+    EXPECT_FALSE(S.Arrow(0)->Down());
+    S.Arrow(1)->MouseUp(vcl::mbLeft, 0, 5, 8);
+    EXPECT_FALSE(S.Arrow(1)->Down());
+    S.Arrow(0)->MouseDown(vcl::mbLeft, 0, 5, 8);
+    S.Arrow(0)->MouseUp(vcl::mbLeft, 0, 5, 8);
+    EXPECT_DOUBLE_EQ(S.Position(), 50);
+    S.Knob()->MouseDown(vcl::mbLeft, 0, 5, 8);
+    EXPECT_EQ(S.DragState(), dsKnob);
+    EXPECT_EQ(S.Knob()->Down(), !NotPressed);
+    S.Knob()->MouseUp(vcl::mbLeft, 0, 5, 8);
+    EXPECT_EQ(S.DragState(), dsNone);
+    EXPECT_FALSE(S.Knob()->Down());
+    EXPECT_NEAR(S.Position(), 50, 100.0 / 53);  // the grab point kept: within a pixel of the track
+  }
 }
 
 struct TStyleCase {
