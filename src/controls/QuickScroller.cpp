@@ -30,6 +30,7 @@ class TQuickScroller::THost : public IScrollerHost {
     if (S_.OnRelease) S_.OnRelease(&S_);
   }
   void Repaint(bool Now) override {
+    S_.SyncParts();
     S_.Invalidate();
     if (Now) S_.Update();
   }
@@ -74,7 +75,12 @@ class TQuickScroller::THost : public IScrollerHost {
   void SetKnobWidth(int32_t& KnobWidth) override {
     if (S_.OnSetKnobWidth) S_.OnSetKnobWidth(&S_, KnobWidth);
   }
-  void CaptionChanged(const std::string& Caption) override { S_.Caption_ = Caption; }
+  void CaptionChanged(const std::string& Caption) override {
+    if (Caption == S_.Caption_) return;
+    S_.Caption_ = Caption;
+    if (S_.Knob_) S_.Knob_->Invalidate();
+  }
+  void LayoutChanged() override { S_.SyncParts(); }
   vcl::TPoint Last{0, 0};
 
  private:
@@ -90,9 +96,11 @@ TQuickScroller::TQuickScroller(vcl::TComponent* Owner)
   SetPaintOptions(PaintOptions() | poBuffered | poTouchTarget);
   SetBounds(Left(), Top(), 121, 17);
   SetStyle(ssDefault);
+  CreateParts();
 }
 
 TQuickScroller::~TQuickScroller() {
+  DestroyParts();
   Behaviour_->Shutdown();
   StopRepeatFor(this);
   StopAllAnims(this);
@@ -112,6 +120,7 @@ void TQuickScroller::SetRange(double SelectionMin, double AMax, double AMin) {
 
 void TQuickScroller::SetOrientation(TOrientation V) {
   Behaviour_->SetOrientation(V);
+  SetUpParts();
   Relayout();
 }
 
@@ -129,16 +138,19 @@ void TQuickScroller::SetStyle(TQuickScrollerStyle V) {
   Look_.Style = V;
   Transparent_ = !StyleIsOpaque(V);
   Behaviour_->SetShapeSnapsKnob(V == ssDefault);
+  SetUpParts();
   Relayout();
 }
 
 void TQuickScroller::SetBtnStyle(uint8_t V) {
   BtnStyle_ = V == FS_Transparent ? static_cast<uint8_t>(FS_VectorTransparent) : V;
+  SetUpParts();
   Invalidate();
 }
 
 void TQuickScroller::SetScrollColor(uint32_t V) {
   Look_.Color = V;
+  SetUpParts();
   Invalidate();
 }
 
@@ -165,42 +177,119 @@ void TQuickScroller::Relayout() {
   Invalidate();
 }
 
-void TQuickScroller::Paint() {
-  TDIB* DIB = QuickCanvas().DIB;
-  if (!DIB) return;
+// ---- the knob and arrow buttons --------------------------------------------------------------------
+
+void TQuickScroller::CreateParts() {
+  Arrows_[0] = new TQuickScrollerBtn(*this, 0);
+  Arrows_[1] = new TQuickScrollerBtn(*this, 1);
+  Knob_ = new TQuickScrollerHandle(*this);  // last: above the arrows where a glide overshoots
+  for (TQuickScrollerPart* P : Parts()) P->SetParent(this);
+  SetUpParts();
+  SyncParts();
+}
+
+void TQuickScroller::DestroyParts() {
+  const auto Owned = Parts();
+  Knob_ = nullptr;
+  Arrows_[0] = Arrows_[1] = nullptr;
+  for (TQuickScrollerPart* P : Owned) delete P;
+}
+
+namespace {
+// A bitmap word as a platform colour ($00BBGGRR).
+uint32_t PlatformOf(uint32_t DIBColor) {
+  return (DIBColor & 0xFF) << 16 | (DIBColor & 0xFF00) | (DIBColor >> 16 & 0xFF);
+}
+}  // namespace
+
+void TQuickScroller::SetUpParts() {
+  if (!Knob_) return;
+  const TShadeSet Shades(Look_.Color);
+  const uint32_t Face = Look_.Style == ssDefault ? Shades.Color : Shades.Shade(1.35);
+  const bool Flat2 = BtnStyle_ == FS_RuzFlat2;
+  TQuickBorderStyle Border = bsBlack;
+  if (!Flat2) {
+    if (BtnStyle_ == FS_VectorTransparent) Border = bsNone;
+    else if (BtnStyle_ == FS_SoberGlass) Border = bsRoomSingle;
+    else Border = Transparent_ ? bsMiterSingle : bsRoomSingle;
+  }
+  const int32_t Base = Orientation() == trHorizontal ? 0 : 2;
+  Arrows_[0]->Tag = Base;
+  Arrows_[1]->Tag = Base + 1;
+  const int32_t Code = StyleShapeCode(Look_.Style, Orientation());
+  for (TQuickScrollerPart* P : Parts()) {
+    P->SetStyle(static_cast<TBtnFrameStyle>(BtnStyle_));
+    P->SetColor(PlatformOf(Face));
+    P->SetBorderStyle(Border);
+    P->SetFXType(Flat2 ? FX_None : FX_Color);
+    if (!Flat2) P->FXAttack = 96, P->FXRelease = 48;
+    P->SetShapeCode(Code);
+    P->Invalidate();
+  }
+}
+
+void TQuickScroller::SyncParts() {
+  if (!Knob_) return;
+  const TTrackLayout& L = Behaviour_->Layout();
+  const bool Horizontal = Orientation() == trHorizontal;
+  auto Span = [&](int32_t From, int32_t To) {
+    return Horizontal ? vcl::TRect{From, 0, To, L.Thickness} : vcl::TRect{0, From, L.Thickness, To};
+  };
+  auto Place = [](TQuickScrollerPart& P, const vcl::TRect& R, bool Shown, bool Down) {
+    if (P.BoundsRect() != R) P.SetBoundsRect(R);
+    if (P.Visible() != Shown) P.SetVisible(Shown);
+    if (P.Down() != Down) P.SetDown(Down);
+  };
+  const bool Arrows = L.ArrowLength > 0;
+  const int32_t Base = Horizontal ? 0 : 2;
+  Place(*Arrows_[0], Span(0, L.ArrowLength), Arrows, Behaviour_->ArrowDown() == Base);
+  Place(*Arrows_[1], Span(L.Length - L.ArrowLength, L.Length), Arrows, Behaviour_->ArrowDown() == Base + 1);
+  Place(*Knob_, Span(L.KnobStart, L.KnobStart + L.KnobLength), L.KnobVisible && L.KnobLength > 0,
+        Behaviour_->KnobPressed());
+}
+
+const TScrollerLook& TQuickScroller::CurrentLook() {
   Look_.Focused = Focused();
   Look_.BorderBlack = BorderStyle() == bsBlack;
   Look_.FontColor = QuickFont().Color();
-  uint32_t Skip = 0;
-  if (OnPaintKnob) {
-    const uint32_t O = Behaviour_->Options();
-    Skip = ((O & nbPaint_Background) ? ppBackground : 0) | ((O & nbPaint_Handle) ? ppKnob : 0) |
-           ((O & nbPaint_Arrows) ? ppArrows : 0);
+  return Look_;
+}
+
+// The track; the knob and the arrows paint themselves.
+void TQuickScroller::Paint() {
+  TDIB* DIB = QuickCanvas().DIB;
+  if (!DIB) return;
+  const TScrollerLook& Look = CurrentLook();
+  const bool Custom = OnPaintKnob && (Behaviour_->Options() & nbPaint_Background);
+  PaintScroller(*DIB, *Behaviour_, Look, Metrics(), ppKnob | ppArrows | (Custom ? uint32_t{ppBackground} : 0u));
+  if (!Custom) return;
+  vcl::TRect T;
+  TrackRect(*Behaviour_, T.Left, T.Top, T.Right, T.Bottom);
+  OnPaintKnob(this, *DIB, T, -1, Look.Focused ? 1 : 0);
+}
+
+void TQuickScroller::PaintPart(TDIB& DIB, TQuickScrollerPart& Part) {
+  const int32_t Tag = static_cast<int32_t>(Part.Tag);
+  const bool IsKnob = Tag < 0;
+  if (OnPaintKnob && (Behaviour_->Options() & (IsKnob ? nbPaint_Handle : nbPaint_Arrows))) {
+    OnPaintKnob(this, DIB, vcl::TRect{0, 0, Part.Width(), Part.Height()}, Tag, Part.Down() ? 1 : 0);
+    return;
   }
-  PaintScroller(*DIB, *Behaviour_, Look_, Metrics(), Skip);
-  const TTrackLayout& L = Behaviour_->Layout();
-  const bool Horizontal = Orientation() == trHorizontal;
-  if ((Behaviour_->Options() & nbShowNumber) && L.KnobVisible && !(Skip & ppKnob)) PaintCaption(*DIB);
-  if (!Skip) return;
-  auto Part = [&](int32_t From, int32_t To) {
-    return Horizontal ? vcl::TRect{From, 0, To, L.Thickness} : vcl::TRect{0, From, L.Thickness, To};
-  };
-  if (Skip & ppBackground) {
-    vcl::TRect T;
-    TrackRect(*Behaviour_, T.Left, T.Top, T.Right, T.Bottom);
-    OnPaintKnob(this, *DIB, T, -1, Look_.Focused ? 1 : 0);
+  TScrollerLook Look = CurrentLook();
+  const vcl::TPoint Origin{Part.Left(), Part.Top()};
+  if (IsKnob) {
+    Look.KnobLevel = Part.HotLevel();
+    PaintScrollerKnob(DIB, *Behaviour_, Look, Metrics(), Origin);
+    if (Behaviour_->Options() & nbShowNumber) PaintCaption(DIB, Origin);
+    return;
   }
-  if ((Skip & ppArrows) && L.ArrowLength > 0) {
-    const int32_t Base = Horizontal ? 0 : 2;
-    OnPaintKnob(this, *DIB, Part(0, L.ArrowLength), Base, Behaviour_->ArrowDown() == Base);
-    OnPaintKnob(this, *DIB, Part(L.Length - L.ArrowLength, L.Length), Base + 1, Behaviour_->ArrowDown() == Base + 1);
-  }
-  if ((Skip & ppKnob) && L.KnobVisible)
-    OnPaintKnob(this, *DIB, Part(L.KnobStart, L.KnobStart + L.KnobLength), -2, Behaviour_->KnobPressed() ? 1 : 0);
+  const int32_t Index = Tag & 1;
+  Look.ArrowLevel[Index] = Part.HotLevel();
+  PaintScrollerArrow(DIB, *Behaviour_, Look, Metrics(), Index, Origin);
 }
 
 // The rounded position centred on the knob in the control's font.
-void TQuickScroller::PaintCaption(TDIB& DIB) {
+void TQuickScroller::PaintCaption(TDIB& DIB, const vcl::TPoint& Origin) {
   const std::u16string Text = Widen(Caption_);
   int32_t W = 0, H = 0;
   QuickFont().TextSize(Text, 0, W, H);
@@ -209,6 +298,7 @@ void TQuickScroller::PaintCaption(TDIB& DIB) {
   const int32_t Along = L.KnobStart + (L.KnobLength - W) / 2, Across = (L.Thickness - H) / 2;
   vcl::TRect R = Orientation() == trHorizontal ? vcl::TRect{Along, Across, Along + W, Across + H}
                                                : vcl::TRect{Across, Along, Across + W, Along + H};
+  R = vcl::TRect{R.Left - Origin.X, R.Top - Origin.Y, R.Right - Origin.X, R.Bottom - Origin.Y};
   DrawText(&DIB, &QuickFont(), Text, 256, PlatformToOpaqueDIBColor(QuickFont().Color()), 0, R);
 }
 
@@ -251,3 +341,64 @@ void TQuickScroller::KeyUp(uint16_t& Key, vcl::TShiftState Shift) {
 void FC_API TQuickScroller::SmoothTick(void* Self) { static_cast<TQuickScroller*>(Self)->Behaviour_->SmoothStep(); }
 void FC_API TQuickScroller::InertiaTick(void* Self) { static_cast<TQuickScroller*>(Self)->Behaviour_->InertiaStep(); }
 void TQuickScroller::RepeatTimerTick(vcl::TObject*) { Behaviour_->RepeatTick(); }
+
+// ---- TQuickScrollerPart ---------------------------------------------------------------------------
+
+TQuickScrollerPart::TQuickScrollerPart(TQuickScroller& Scroller, int32_t ATag)
+    : TQuickBtn(nullptr), Scroller_(Scroller) {
+  Tag = ATag;
+  // The scroller's behaviour takes the capture itself; the button only forwards.
+  ControlStyle &= ~vcl::csCaptureMouse;
+  // Transparent whatever the frame style: the track is painted beneath, so a custom painter may
+  // leave pixels alone.
+  SetOptions((Options() & ~(tbAutoSize | tbHasDownGlyph)) | tbTransparent);
+  SetPaintOptions(PaintOptions() | poSolid);
+  FXWhen = TFXWhen::FX_OnOver;
+}
+
+// Corners 0..3 run top left, top right, bottom right, bottom left: the arrows take the code on
+// their two outer corners, the knob on all four.
+void TQuickScrollerPart::SetShapeCode(int32_t Code) {
+  static constexpr int32_t Outer[4][2] = {{0, 3}, {1, 2}, {0, 1}, {2, 3}};
+  ShapeCode_ = Code;
+  const auto C = static_cast<TBtnCornerStyle>(Code);
+  if (Tag < 0 || Tag > 3) {
+    SetAllCorners(C);
+    return;
+  }
+  SetAllCorners(BC_Square);
+  SetCorner(Outer[Tag][0], C);
+  SetCorner(Outer[Tag][1], C);
+}
+
+float TQuickScrollerPart::HotLevel() const {
+  if (FXType() == FX_None) return Hover() ? 1.0f : 0.0f;
+  return FXAmount();
+}
+
+void TQuickScrollerPart::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int32_t X, int32_t Y) {
+  Scroller_.MouseDown(Button, Shift, X + Left(), Y + Top());
+}
+
+void TQuickScrollerPart::MouseMove(vcl::TShiftState Shift, int32_t X, int32_t Y) {
+  Scroller_.MouseMove(Shift, X + Left(), Y + Top());
+}
+
+void TQuickScrollerPart::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int32_t X, int32_t Y) {
+  Scroller_.MouseUp(Button, Shift, X + Left(), Y + Top());
+}
+
+void TQuickScrollerPart::Dispatch(vcl::TMessage& Message) {
+  // Left unanswered, a right click on a part opens the scroller's own menu.
+  if (Message.Msg == vcl::wm::ContextMenu) {
+    Message.Result = 0;
+    return;
+  }
+  TQuickBtn::Dispatch(Message);
+  // The hot look follows the hover without an effect to repaint it.
+  if ((Message.Msg == vcl::CM_MOUSEENTER || Message.Msg == vcl::CM_MOUSELEAVE) && FXType() == FX_None) Invalidate();
+}
+
+void TQuickScrollerPart::Paint() {
+  if (TDIB* DIB = QuickCanvas().DIB) Scroller_.PaintPart(*DIB, *this);
+}

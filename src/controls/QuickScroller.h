@@ -1,14 +1,18 @@
 // TQuickScroller: the toolkit's scroll bar and value slider on the bordered control base: a track
 // with a knob and optional arrow buttons at both ends, on double values, with selection, pages,
 // elastic edges, inertia and smoothing (ScrollerBehaviour.h); the built-in look comes from
-// ScrollerPaint.h. The knob and the arrows are parts of the control itself (their tags: -2 the
-// knob, 0..3 the arrows), not child controls. Interface thread only.
+// ScrollerPaint.h. The knob (TQuickScrollerHandle, tag -2) and the arrows (TQuickScrollerBtn, tags
+// 0/1 horizontal left/right, 2/3 vertical top/bottom) are child buttons the scroller owns and places
+// by its layout; they paint themselves through the scroller's look and hand their pointer input to
+// the scroller, whose behaviour keeps all value logic. Interface thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "CommonQuickControls.h"
+#include "MyTransBtn.h"
 #include "ScrollerBehaviour.h"
 #include "ScrollerPaint.h"
 
@@ -18,6 +22,43 @@ using TSetKnobWidth = vcl::TDelegate<void(vcl::TObject* Sender, int32_t& KnobWid
 // focused background or a part held down.
 using TOnPaintEvent = vcl::TDelegate<void(vcl::TObject* Sender, TDIB& Canvas, const vcl::TRect& ARect,
                                           int32_t DrawWhat, int32_t State)>;
+
+// A part of the scroller as a child button: its tag names the part, it paints through the
+// scroller and its pointer input goes to the scroller in the scroller's coordinates.
+class TQuickScrollerPart : public TQuickBtn {
+ public:
+  TQuickScrollerPart(TQuickScroller& Scroller, int32_t ATag);
+  TQuickScroller& Scroller() const { return Scroller_; }
+  // The end shape code of the scroller's style (0: none).
+  int32_t ShapeCode() const { return ShapeCode_; }
+  void SetShapeCode(int32_t Code);
+  // The highlight level of the hot look, 0..1: the effect level, or the hover without an effect.
+  float HotLevel() const;
+
+  void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseMove(vcl::TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int32_t X, int32_t Y) override;
+  void Dispatch(vcl::TMessage& Message) override;
+
+ protected:
+  void Paint() override;
+
+ private:
+  TQuickScroller& Scroller_;
+  int32_t ShapeCode_ = 0;
+};
+
+class TQuickScrollerHandle : public TQuickScrollerPart {
+ public:
+  explicit TQuickScrollerHandle(TQuickScroller& Scroller) : TQuickScrollerPart(Scroller, -2) {}
+  const char* ClassName() const override { return "TQuickScrollerHandle"; }
+};
+
+class TQuickScrollerBtn : public TQuickScrollerPart {
+ public:
+  TQuickScrollerBtn(TQuickScroller& Scroller, int32_t ATag) : TQuickScrollerPart(Scroller, ATag) {}
+  const char* ClassName() const override { return "TQuickScrollerBtn"; }
+};
 
 class TQuickScroller : public TQuickBorderedControl {
  public:
@@ -59,6 +100,9 @@ class TQuickScroller : public TQuickBorderedControl {
   int32_t DragState() const { return Behaviour_->DragState(); }
   // The knob's caption (the rounded position with nbShowNumber).
   const std::string& KnobCaption() const { return Caption_; }
+  // The child buttons: the knob, and the first (left or top) and second arrow.
+  TQuickScrollerHandle* Knob() const { return Knob_; }
+  TQuickScrollerBtn* Arrow(int32_t Index) const { return Arrows_[Index]; }
 
   vcl::TNotifyEvent OnChange;
   vcl::TNotifyEvent OnRelease;
@@ -79,12 +123,23 @@ class TQuickScroller : public TQuickBorderedControl {
   void KeyUp(uint16_t& Key, vcl::TShiftState Shift) override;
 
  private:
+  friend class TQuickScrollerPart;
   class THost;
   static void FC_API SmoothTick(void* Self);
   static void FC_API InertiaTick(void* Self);
   void RepeatTimerTick(vcl::TObject*);
   void Relayout();
-  void PaintCaption(TDIB& DIB);
+  std::array<TQuickScrollerPart*, 3> Parts() const { return {Arrows_[0], Arrows_[1], Knob_}; }
+  void CreateParts();
+  void DestroyParts();
+  // Places, shows and presses the child buttons as the layout and the behaviour say.
+  void SyncParts();
+  // The frame style, colour, effect, border and shapes of the child buttons.
+  void SetUpParts();
+  void PaintPart(TDIB& DIB, TQuickScrollerPart& Part);
+  // The look with the focus, border and font colour as they are now.
+  const scroller::TScrollerLook& CurrentLook();
+  void PaintCaption(TDIB& DIB, const vcl::TPoint& Origin);
   const TDispMetrics& Metrics() const;
   std::unique_ptr<THost> Host_;
   std::unique_ptr<scroller::TScrollerBehaviour> Behaviour_;
@@ -93,4 +148,6 @@ class TQuickScroller : public TQuickBorderedControl {
   bool Transparent_ = false;
   std::string Caption_;
   TQuickScroller* Linked_ = nullptr;
+  TQuickScrollerHandle* Knob_ = nullptr;  // children: freed with the scroller
+  TQuickScrollerBtn* Arrows_[2] = {nullptr, nullptr};
 };

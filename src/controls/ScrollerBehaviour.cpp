@@ -230,6 +230,7 @@ void TScrollerBehaviour::ApplyPosition(double Position, double Length) {
     Layout_.KnobStart = PixelOf(Shown) - Lw;
   }
   if (Options_ & nbShowNumber) Host_.CaptionChanged(FormatNumber(Shown));
+  Host_.LayoutChanged();
 }
 
 std::string TScrollerBehaviour::FormatNumber(double Value) {

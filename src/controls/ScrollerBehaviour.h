@@ -118,6 +118,8 @@ class IScrollerHost {
   virtual void TakeFocus() {}
   virtual void SetKnobWidth(int32_t& KnobWidth) { (void)KnobWidth; }  // OnSetKnobWidth
   virtual void CaptionChanged(const std::string& Caption) { (void)Caption; }
+  // The layout or the knob's place changed (the control moves its knob and arrow buttons).
+  virtual void LayoutChanged() {}
 };
 
 class TScrollerBehaviour {

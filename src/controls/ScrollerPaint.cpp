@@ -37,31 +37,39 @@ vcl::TRect Oriented(const TScrollerBehaviour& S, int32_t From, int32_t To, int32
   return vcl::TRect{Across0, From, Across1, To};
 }
 
+// The same, moved so that the control's point Origin lands at the bitmap's origin.
+vcl::TRect Oriented(const TScrollerBehaviour& S, const vcl::TPoint& Origin, int32_t From, int32_t To, int32_t Across0,
+                    int32_t Across1) {
+  const vcl::TRect R = Oriented(S, From, To, Across0, Across1);
+  return vcl::TRect{R.Left - Origin.X, R.Top - Origin.Y, R.Right - Origin.X, R.Bottom - Origin.Y};
+}
+
 void PaintKnob(TDIB& DIB, const TScrollerBehaviour& S, const TShadeSet& Shades, const TScrollerLook& Look,
-               const TDispMetrics& M) {
+               const TDispMetrics& M, const vcl::TPoint& O) {
   const TTrackLayout& L = S.Layout();
   if (!L.KnobVisible || L.KnobLength <= 0) return;
   const int32_t Lw = M.LineWidth;
-  const vcl::TRect R = Oriented(S, L.KnobStart, L.KnobStart + L.KnobLength, 0, L.Thickness);
+  const vcl::TRect R = Oriented(S, O, L.KnobStart, L.KnobStart + L.KnobLength, 0, L.Thickness);
   const uint32_t Face = Look.Style == ssDefault ? Shades.Color : Shades.Shade(1.35);
-  // A flat face with a black frame, lighter while held.
-  DIB.FrameAndFill(R, 0xFF000000u, Lw, 256, S.KnobPressed() ? AddToChannels(Face, 24) : Face);
+  // A flat face with a black frame, lighter while held and a little lighter while hot.
+  const int32_t Lift = S.KnobPressed() ? 24 : static_cast<int32_t>(std::lround(12 * Look.KnobLevel));
+  DIB.FrameAndFill(R, 0xFF000000u, Lw, 256, Lift ? AddToChannels(Face, Lift) : Face);
   if (S.Options() & nbNoGrip) return;
   // The grip: three short ridges across the knob's middle.
   const int32_t Mid = L.KnobStart + L.KnobLength / 2, Step = M.Scaled(3), Inset = std::max(3 * Lw, L.Thickness / 4);
   if (L.KnobLength < 5 * Step) return;
   for (int32_t I = -1; I <= 1; ++I) {
     const int32_t P = Mid + I * Step - Lw / 2;
-    DIB.FillRect(Oriented(S, P, P + Lw, Inset, L.Thickness - Inset), Shades.Shade(-1.5), 256);
+    DIB.FillRect(Oriented(S, O, P, P + Lw, Inset, L.Thickness - Inset), Shades.Shade(-1.5), 256);
   }
 }
 
 void PaintArrow(TDIB& DIB, const TScrollerBehaviour& S, const TShadeSet& Shades, const TScrollerLook& Look,
-                const TDispMetrics& M, int32_t Index) {
+                const TDispMetrics& M, int32_t Index, const vcl::TPoint& O) {
   const TTrackLayout& L = S.Layout();
   const int32_t A = L.ArrowLength, Lw = M.LineWidth;
   const int32_t From = Index == 0 ? 0 : L.Length - A, To = From + A;
-  const vcl::TRect R = Oriented(S, From, To, 0, L.Thickness);
+  const vcl::TRect R = Oriented(S, O, From, To, 0, L.Thickness);
   const int32_t Tag = (S.Orientation() == trHorizontal ? 0 : 2) + Index;
   const bool Down = S.ArrowDown() == Tag;
   const float F = Look.ArrowLevel[Index];
@@ -78,8 +86,8 @@ void PaintArrow(TDIB& DIB, const TScrollerBehaviour& S, const TShadeSet& Shades,
   const double Inward = std::lround(0.95 * (Extent - 1) / 2) - M.LineWidthF * F;
   const double AlongPos = Index == 0 ? From + Inward : To - 1 - Inward;
   const double Press = Down ? Lw : 0;
-  const double CX = (S.Orientation() == trHorizontal ? AlongPos : Across) + Press;
-  const double CY = (S.Orientation() == trHorizontal ? Across : AlongPos) + Press;
+  const double CX = (S.Orientation() == trHorizontal ? AlongPos : Across) + Press - O.X;
+  const double CY = (S.Orientation() == trHorizontal ? Across : AlongPos) + Press - O.Y;
   DrawArrowShape(DIB, Color, 0, Angles[Tag], Stroke, 0.8, Size, CY - 0.5, CX - 0.5);
 }
 
@@ -152,8 +160,18 @@ void PaintScroller(TDIB& DIB, const TScrollerBehaviour& S, const TScrollerLook& 
     }
   }
   if (!(Skip & ppArrows) && L.ArrowLength > 0)
-    for (int32_t I = 0; I < 2; ++I) PaintArrow(DIB, S, Shades, Look, M, I);
-  if (!(Skip & ppKnob)) PaintKnob(DIB, S, Shades, Look, M);
+    for (int32_t I = 0; I < 2; ++I) PaintArrow(DIB, S, Shades, Look, M, I, vcl::TPoint{0, 0});
+  if (!(Skip & ppKnob)) PaintKnob(DIB, S, Shades, Look, M, vcl::TPoint{0, 0});
+}
+
+void PaintScrollerKnob(TDIB& DIB, const TScrollerBehaviour& S, const TScrollerLook& Look, const TDispMetrics& M,
+                       const vcl::TPoint& Origin) {
+  PaintKnob(DIB, S, TShadeSet(Look.Color), Look, M, Origin);
+}
+
+void PaintScrollerArrow(TDIB& DIB, const TScrollerBehaviour& S, const TScrollerLook& Look, const TDispMetrics& M,
+                        int32_t Index, const vcl::TPoint& Origin) {
+  if (S.Layout().ArrowLength > 0) PaintArrow(DIB, S, TShadeSet(Look.Color), Look, M, Index, Origin);
 }
 
 }  // namespace scroller

@@ -1,10 +1,12 @@
 // The scroller's built-in look drawn into a bitmap: the shade set of its colour, the track of the
 // default and simple styles (with page rings), the knob as a flat two-tone button with a grip, and
-// the arrow buttons with their heads. The control class paints through it; tests draw sheets.
+// the arrow buttons with their heads. The control class and its knob and arrow buttons paint
+// through it; tests draw sheets.
 #pragma once
 
 #include <cstdint>
 
+#include "Classes.h"
 #include "ScrollerBehaviour.h"
 
 class TDIB;
@@ -36,6 +38,7 @@ struct TScrollerLook {
   bool BorderBlack = false;   // the border style bsBlack: the simple styles get a black frame
   bool Focused = false;
   float ArrowLevel[2] = {0, 0};  // highlight of the first and second arrow, 0..1
+  float KnobLevel = 0;           // highlight of the knob (its hot look), 0..1
 };
 
 // Which parts the built-in look leaves to a custom painter.
@@ -46,5 +49,12 @@ void TrackRect(const TScrollerBehaviour& S, int32_t& Left, int32_t& Top, int32_t
 // Paints the parts not in Skip into DIB (the control's own size at its origin).
 void PaintScroller(TDIB& DIB, const TScrollerBehaviour& S, const TScrollerLook& Look, const TDispMetrics& M,
                    uint32_t Skip = 0);
+// The knob, or the arrow of Index (0 the first, 1 the second), alone and drawn so that the
+// control's point Origin lands at the bitmap's origin: the parts' own buttons paint themselves
+// with the pixels PaintScroller gives them.
+void PaintScrollerKnob(TDIB& DIB, const TScrollerBehaviour& S, const TScrollerLook& Look, const TDispMetrics& M,
+                       const vcl::TPoint& Origin);
+void PaintScrollerArrow(TDIB& DIB, const TScrollerBehaviour& S, const TScrollerLook& Look, const TDispMetrics& M,
+                        int32_t Index, const vcl::TPoint& Origin);
 
 }  // namespace scroller

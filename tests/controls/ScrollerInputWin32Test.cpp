@@ -1,7 +1,8 @@
 // A real TQuickScroller in a real quick window, driven by real pointer input (xdotool on the X
 // display under Wine) while a message loop runs: a knob drag of 40 pixels in four steps moves the
 // position by the track's scale and raises OnChange for every step and OnRelease once; a press on
-// the track beside the knob centres the knob there; a wheel notch moves three lines.
+// the track beside the knob centres the knob there; a wheel notch moves three lines; a held arrow
+// button repeats line steps; the hovered knob lights up.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,53 @@ TEST_F(ScrollerInput, TrackPressCentresTheKnobAndTheWheelSteps) {
   vptest::RunXdoTool("click 4");  // one notch up: three lines back
   EXPECT_NEAR(Bar->Position(), 47, 1e-6);
   EXPECT_EQ(Events.Releases, 2);
+}
+
+// The knob and arrow child buttons under real input: holding the second arrow presses it, moves
+// one line at once and then repeats line by line until the release; hovering the knob lights it.
+TEST_F(ScrollerInput, HeldArrowButtonStepsByLinesAndRepeats) {
+  Bar->SetOptions(scroller::nbSlideKnob);  // arrows shown: the second one covers x 177..199
+  Bar->SetLineSize(2);
+  Pump(100);
+  ASSERT_TRUE(Bar->Arrow(1)->Visible());
+  MoveTo(188, 8);
+  Xdo("mousedown 1");
+  EXPECT_TRUE(Bar->Arrow(1)->Down());
+  ASSERT_FALSE(Events.Values.empty());
+  EXPECT_DOUBLE_EQ(Events.Values[0], 2);
+  Pump(500);
+  Xdo("mouseup 1");
+  EXPECT_FALSE(Bar->Arrow(1)->Down());
+  const size_t Held = Events.Values.size();
+  EXPECT_GE(Held, 5u);  // 240 ms, then every 30 ms
+  for (size_t I = 0; I < Held; ++I) EXPECT_DOUBLE_EQ(Events.Values[I], 2.0 * (I + 1)) << I;
+  Pump(200);
+  EXPECT_EQ(Events.Values.size(), Held);
+  EXPECT_EQ(Events.Releases, 1);
+  EXPECT_EQ(vcl::GetCaptureControl(), nullptr);
+}
+
+TEST_F(ScrollerInput, HoveredKnobShowsItsHotLook) {
+  auto KnobPixels = [&] {
+    TDIB D(Bar->Width(), Bar->Height(), 32, true);
+    PaintControlTo(*Bar, D, 0, 0);
+    const vcl::TRect K = Bar->Knob()->BoundsRect();
+    std::vector<uint32_t> P;
+    for (int32_t Y = K.Top; Y < K.Bottom; ++Y)
+      for (int32_t X = K.Left; X < K.Right; ++X)
+        P.push_back(reinterpret_cast<const uint32_t*>(D.GetBits() + static_cast<intptr_t>(Y) * D.WidthBytes())[X]);
+    return P;
+  };
+  MoveTo(100, 8);  // on the track
+  const std::vector<uint32_t> Cold = KnobPixels();
+  EXPECT_FALSE(Bar->Knob()->Hover());
+  MoveTo(10, 8);  // on the knob
+  EXPECT_TRUE(Bar->Knob()->Hover());
+  EXPECT_NE(KnobPixels(), Cold);
+  MoveTo(100, 8);
+  EXPECT_FALSE(Bar->Knob()->Hover());
+  EXPECT_EQ(KnobPixels(), Cold);
+  EXPECT_TRUE(Events.Values.empty());
 }
 
 }  // namespace

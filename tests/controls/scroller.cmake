@@ -1,5 +1,6 @@
 # Tests of the scroller and the number bar: the value logic through a scripted host, the classes
-# without windows, the look against reviewed sheets and, under Wine, real pointer input.
+# without windows, the look against reviewed sheets, the knob and arrow child buttons and, under
+# Wine, real pointer input.
 vp_test(ScrollerBehaviourTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScrollerBehaviourTest.cpp LIBS vp_scroller)
 # The built-in look compared with reviewed sheets, drawn with the renderer library linked in.
 if(TARGET vp_renderer)
@@ -18,3 +19,10 @@ if(WIN32)
   endif()
 endif()
 vp_test(ScrollerControlsTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScrollerControlsTest.cpp LIBS vp_scrollercontrols)
+# The knob and the arrows as child buttons: their layout, their set-up and their pixels.
+if(TARGET vp_renderer)
+  vp_test(ScrollerPartsTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScrollerPartsTest.cpp LIBS vp_scrollercontrols vp_renderer)
+  if(TARGET ScrollerPartsTest)
+    target_include_directories(ScrollerPartsTest PRIVATE ${VP_RENDERER_SOURCE_DIR})
+  endif()
+endif()
