@@ -102,20 +102,20 @@ TEST_F(ScrollerInput, TrackPressCentresTheKnobAndTheWheelSteps) {
 TEST_F(ScrollerInput, HeldArrowButtonStepsByLinesAndRepeats) {
   Bar->SetOptions(scroller::nbSlideKnob);  // arrows shown: the second one covers x 177..199
   Bar->SetLineSize(2);
-  Pump(100);
+  vptest::PumpMessagesFor(100);
   ASSERT_TRUE(Bar->Arrow(1)->Visible());
   MoveTo(188, 8);
-  Xdo("mousedown 1");
+  vptest::RunXdoTool("mousedown 1");
   EXPECT_TRUE(Bar->Arrow(1)->Down());
   ASSERT_FALSE(Events.Values.empty());
   EXPECT_DOUBLE_EQ(Events.Values[0], 2);
-  Pump(500);
-  Xdo("mouseup 1");
+  vptest::PumpMessagesFor(500);
+  vptest::RunXdoTool("mouseup 1");
   EXPECT_FALSE(Bar->Arrow(1)->Down());
   const size_t Held = Events.Values.size();
   EXPECT_GE(Held, 5u);  // 240 ms, then every 30 ms
   for (size_t I = 0; I < Held; ++I) EXPECT_DOUBLE_EQ(Events.Values[I], 2.0 * (I + 1)) << I;
-  Pump(200);
+  vptest::PumpMessagesFor(200);
   EXPECT_EQ(Events.Values.size(), Held);
   EXPECT_EQ(Events.Releases, 1);
   EXPECT_EQ(vcl::GetCaptureControl(), nullptr);
