@@ -47,7 +47,7 @@ class Win32Driver final : public AnimTimerDriver {
   void Start(int milliseconds) {
     if (!window_) return;
     const DWORD period = DWORD(milliseconds > 0 ? milliseconds : 1);
-    CreateTimerQueueTimer(&timer_, nullptr, &Win32Driver::TimerProc, this, period, period, WT_EXECUTEDEFAULT);
+    CreateTimerQueueTimer(&timer_, nullptr, &Win32Driver::TimerProc, this, period, period, WT_EXECUTEINTIMERTHREAD);
   }
   void Stop() {
     if (timer_) {
