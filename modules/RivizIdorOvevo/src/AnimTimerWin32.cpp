@@ -1,6 +1,7 @@
-// Windows driver of the shared animation timer: a timer-queue timer fires on the system's pool
-// thread and posts one private message at a time to a message-only window owned by the interface
-// thread, whose window procedure dispatches the core. Late ticks coalesce; TicksDue counts them.
+// Windows driver of the shared animation timer: a timer-queue timer fires on the system's timer
+// thread (its callback only posts, so no pool thread needs waking) and posts one private message at
+// a time to a message-only window owned by the interface thread, whose window procedure dispatches
+// the core. Late ticks coalesce; TicksDue counts them.
 #include <windows.h>
 
 #include <atomic>
