@@ -411,6 +411,13 @@ TEST_F(EditorServicesTest, TheHintTrackerTakesTheControlUnderTheCursor) {
   vcl::SetCaptureControl(nullptr);
   Tick(PlugHelper);
   EXPECT_EQ(Application.HintControl(), B->Form->Face);
+
+  // A change under a still pointer is taken up within the recheck period.
+  B->Form->Face->Hint = "Face B|Gamma";
+  Sleep(TPlugHelper::kHintRecheckMs + 50);
+  Tick(PlugHelper);
+  EXPECT_EQ(Application.Hint(), "Face B|Gamma");
+  EXPECT_EQ(HostB.Hints.back().Text, "Gamma");
   Application.CancelHint();
 }
 
