@@ -1,6 +1,7 @@
 #include "WAVScope.h"
 
 #include "QuickDispMetrics.h"
+#include "QuickPaintList.h"
 #include "WAVScopePaint.h"
 
 TWAVVolumeter::TWAVVolumeter(vcl::TComponent* Owner) : TQuickGraphicControl(Owner) {
@@ -32,6 +33,21 @@ void TWAVVolumeter::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32
 void TWAVVolumeter::ChangeScale(int32_t M, int32_t D) {
   if (M != D && BmpList_ && QuickCanvas().DispMetrics) BmpList_->ScaleToPPI(QuickCanvas().DispMetrics->PPI, 0);
   TQuickGraphicControl::ChangeScale(M, D);
+}
+
+void TWAVVolumeter::MeterMoved() {
+  TPaintNode* ParentNode = PaintParent();
+  const TVolumeterStrip Strip = VolumeterStripOf(BmpList_);
+  const int32_t CellLength = Meter_.Orientation() == trVertical ? Strip.CellHeight : Strip.CellWidth;
+  if (!ParentNode || (ComponentState() & vcl::csDestroying) || (Strip.Strip && CellLength != Meter_.Length)) {
+    Invalidate();
+    return;
+  }
+  const vcl::TRect Span = Meter_.Orientation() == trVertical
+                              ? vcl::Rect(0, Meter_.DirtyFirst, Width(), Meter_.DirtyLast)
+                              : vcl::Rect(Meter_.DirtyFirst, 0, Meter_.DirtyLast, Height());
+  vcl::TRect Part;
+  if (vcl::IntersectRect(Part, Span, GetRect_Outside())) InvalidateQuickRect(*ParentNode, *this, vcl::OffsetRect(Part, Left(), Top()));
 }
 
 void TWAVVolumeter::Paint() {

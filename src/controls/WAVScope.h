@@ -1,7 +1,8 @@
 // TWAVVolumeter: the windowless peak meter for one or two channels. It keeps its model
 // (TVolumeterMeter: levels, bars and hold marks), follows its size, and paints from a strip of
 // three images in a bitmap list, after its OnPaint event (the editor paints it in that event and
-// sets no list). A tick that moved a bar invalidates the meter's rectangle only.
+// sets no list). A tick that moved a bar or hold mark invalidates only the rows (columns when
+// horizontal) between the old and new positions; one that moved nothing invalidates nothing.
 //
 // Threads: interface thread only. Owns its model; borrows the bitmap list (cleared when the list
 // is freed). OnPaint is called from the paint and may not free the meter.
@@ -35,7 +36,9 @@ class TWAVVolumeter : public TQuickGraphicControl {
   void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
 
  private:
-  void MeterMoved() { Invalidate(); }
+  // Invalidates the model's dirty span across the meter, or the whole meter when a strip whose
+  // cells are not the meter's length paints it (its rows are not the model's).
+  void MeterMoved();
   TVolumeterMeter Meter_;
   TDIBmpList* BmpList_ = nullptr;
 };

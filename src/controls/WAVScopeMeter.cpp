@@ -70,5 +70,34 @@ void TVolumeterMeter::UpdateDisplay() {
   }
   if (!Changed) return;
   Changed = false;
-  if (OnInvalidate) OnInvalidate();
+  if (TakeDirtySpan() && OnInvalidate) OnInvalidate();
+}
+
+bool TVolumeterMeter::TakeDirtySpan() {
+  // Positions are cut to a little beyond the length (a NaN one covers all of it), so that any
+  // level, however large, stays in range.
+  const double Reach = PaintReach, Limit = double(std::max(Length, 0)) + PaintReach;
+  double Low = HUGE_VAL, High = -HUGE_VAL;
+  const auto Cover = [&](float Shown, float Now) {
+    if (Shown == Now) return;
+    for (const float P : {Shown, Now}) {
+      Low = std::min(Low, P == P ? std::clamp(double(P), -Reach, Limit) : -Reach);
+      High = std::max(High, P == P ? std::clamp(double(P), -Reach, Limit) : Limit);
+    }
+  };
+  for (int32_t C = 0; C < ChannelCount; ++C) {
+    Cover(ShownDisplayPos[C], DisplayPos[C]);
+    Cover(ShownHoldPos[C], HoldPos[C]);
+    ShownDisplayPos[C] = DisplayPos[C];
+    ShownHoldPos[C] = HoldPos[C];
+  }
+  if (Low > High) return false;  // nothing moved
+  if (Orientation_ == trVertical) {
+    DirtyFirst = int32_t(std::floor(Length - High)) - PaintReach;
+    DirtyLast = int32_t(std::ceil(Length - Low)) + PaintReach + 1;
+  } else {
+    DirtyFirst = int32_t(std::floor(Low)) - PaintReach;
+    DirtyLast = int32_t(std::ceil(High)) + PaintReach + 1;
+  }
+  return true;
 }

@@ -38,7 +38,8 @@ class TVolumeterMeter {
   int32_t Width() const { return Width_; }
   int32_t Height() const { return Height_; }
 
-  // Called when a position changed since the last request (the control invalidates itself).
+  // Called when a position changed since the last request; the control repaints DirtyFirst ..
+  // DirtyLast (below) of its length.
   vcl::TDelegate<void()> OnInvalidate;
 
   // ---- operations
@@ -49,6 +50,9 @@ class TVolumeterMeter {
   void Tick();
   // Moves the bars to their levels; invalidates once when a bar or hold mark moved.
   void UpdateDisplay();
+  // Pixels a paint may draw around a bar end or hold position: the soft edge, rounding, and the
+  // hold mark's three pixels.
+  static constexpr int32_t PaintReach = 3;
   // Pixels of a level: 0 for 0, -0 and below; otherwise Scale x Value, snapped to Snap (ties to
   // even) when Snap is 2 or more.
   float ToPixels(float Value) const;
@@ -59,6 +63,13 @@ class TVolumeterMeter {
   int32_t HoldCount[ChannelCount] = {};
   int32_t ClipCount[ChannelCount] = {};  // positive: paint with the clip image (nothing sets it)
   bool Changed = false;
+  // Where the last invalidation asked for a repaint: pixels DirtyFirst .. DirtyLast - 1 along the
+  // length, counted from the top (vertical) or the left (horizontal), a paint showing position P
+  // at row Length - P or column P. It covers every position that moved, old and new, widened by
+  // PaintReach. ShownDisplayPos and ShownHoldPos are the positions as of that invalidation.
+  int32_t DirtyFirst = 0, DirtyLast = 0;
+  float ShownDisplayPos[ChannelCount] = {};
+  float ShownHoldPos[ChannelCount] = {};
   float Level[ChannelCount] = {};
   float DisplayPos[ChannelCount] = {};
   float HoldPos[ChannelCount] = {};
@@ -70,6 +81,9 @@ class TVolumeterMeter {
 
  private:
   void UpdateHold(int32_t Channel, float Pixels);
+  // Sets DirtyFirst/DirtyLast from the moved positions and takes them as shown; false when none
+  // moved.
+  bool TakeDirtySpan();
 
   TVolumeterOrientation Orientation_ = trHorizontal;
   int32_t Max_ = 32767;

@@ -226,7 +226,10 @@ int32_t VP_STDCALL TNativeVelvoPlug::HandleMessage(int32_t ID, int32_t Index, in
 // A value that is no window changes nothing: the descendant embeds nothing either.
 void TNativeVelvoPlug::EditorShown(intptr_t ParentWindow) {
   if (!IsWindow(reinterpret_cast<HWND>(ParentWindow))) return;
-  if (PlugHelper->ShownEditors.Count == 0) StartAnim(false, &HintTrackerStep, PlugHelper);
+  if (PlugHelper->ShownEditors.Count == 0) {
+    PlugHelper->HintQueryDue = true;
+    StartAnim(false, &HintTrackerStep, PlugHelper);
+  }
   if (PlugHelper->ShownEditors.IndexOf(this) < 0) PlugHelper->ShownEditors.Add(this);
   StartAnim(false, &EditorTickStep, this);
 }
@@ -366,8 +369,22 @@ void TPlugHelper::ApplicationHint(vcl::TObject*) {
     Target->ShowHintText(vcl::GetLongHint(Application.Hint()));
 }
 
+// Reading the cursor is a round trip to the window system (under Wine to the X server, about half
+// a millisecond), so a tick reads it only when the control under it may have changed: when the
+// cursor position of the latest message taken from this thread's queue moved (a move over any of
+// the editors' windows queues a mouse message here; elsewhere there is no control to find), after
+// a capture, and at least every kHintRecheckMs for controls that change under a still pointer.
 void TPlugHelper::TrackHint() {
-  if (vcl::GetCaptureControl()) return;
+  if (vcl::GetCaptureControl()) {
+    HintQueryDue = true;
+    return;
+  }
+  const uint32_t MessagePos = GetMessagePos();
+  const uint32_t Now = GetTickCount();
+  if (!HintQueryDue && MessagePos == HintQueryMessagePos_ && Now - HintQueryTime_ < kHintRecheckMs) return;
+  HintQueryDue = false;
+  HintQueryMessagePos_ = MessagePos;
+  HintQueryTime_ = Now;
   POINT Cursor{};
   if (!GetCursorPos(&Cursor)) return;
   vcl::TWinControl* Window = vcl::FindControl(WindowFromPoint(Cursor));

@@ -117,10 +117,18 @@ class TPlugHelper : public vcl::TObject {
   void GetMainFormHandle(HWND& Handle);            // answers MainWindow
   // The hint tracker's tick: unless a control holds the mouse capture, the control under the
   // cursor (disabled ones included) becomes the application's hint control and its hint the
-  // application's hint, which fires ApplicationHint when the text changes.
+  // application's hint, which fires ApplicationHint when the text changes. The cursor is read only
+  // when it may have moved onto another control (see the source); HintQueryDue forces a reading.
   void TrackHint();
+  bool HintQueryDue = true;
+  // Recheck period for controls that change under a still pointer.
+  static constexpr uint32_t kHintRecheckMs = 250;
   // The shown editor (searched from the one shown last) that owns Control; entry 0 when none does.
   TNativeVelvoPlug* HintTarget(const vcl::TControl* Control) const;
+
+ private:
+  uint32_t HintQueryMessagePos_ = 0;  // GetMessagePos at the last reading of the cursor
+  uint32_t HintQueryTime_ = 0;        // GetTickCount at the last reading
 };
 
 extern TPlugHelper* PlugHelper;  // null outside InitNativePlugUnit .. FinalizeNativePlugUnit

@@ -4,6 +4,7 @@
 // outside the cell. Then the paint order of the hook and the strip.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -121,6 +122,80 @@ TEST(WAVScopePaintTest, SharedImageHalvesAndMono) {
   Dest.FillRect(vcl::Rect(0, 0, 8, 6), Background, 256);
   PaintVolumeterStrip(M, {Strip.get(), 0, 4, 6}, &Dest);
   EXPECT_EQ(Row(Dest, 3), "ll......");
+}
+
+// A tick repaints only the model's dirty span. Replaying a run of peaks (rises, falls, hold marks
+// waiting, falling and meeting the bar) on a "screen" that takes only those spans from a full paint
+// must end with the screen equal to a full paint after every tick: a span too short leaves stale
+// pixels behind.
+struct TScreen {
+  TVolumeterMeter* Meter;
+  TDIB* Strip;
+  TDIB Shown, Full;
+  int Invalidations = 0;
+  TScreen(TVolumeterMeter& M, TDIB& S) : Meter(&M), Strip(&S), Shown(M.Width(), M.Height(), 32, true),
+                                         Full(M.Width(), M.Height(), 32, true) {}
+  void PaintFull(TDIB& D) const {
+    D.FillRect(vcl::Rect(0, 0, D.Width(), D.Height()), Background, 256);
+    const bool Vertical = Meter->Orientation() == trVertical;
+    const int32_t CellW = Vertical ? Meter->Width() / 2 : Meter->Length;
+    const int32_t CellH = Vertical ? Meter->Length : Meter->Height() / 2;
+    PaintVolumeterStrip(*Meter, {Strip, 0, CellW, CellH}, &D);
+  }
+  void Invalidated() {
+    ++Invalidations;
+    PaintFull(Full);
+    const bool Vertical = Meter->Orientation() == trVertical;
+    vcl::TRect Span = Vertical ? vcl::Rect(0, Meter->DirtyFirst, Shown.Width(), Meter->DirtyLast)
+                               : vcl::Rect(Meter->DirtyFirst, 0, Meter->DirtyLast, Shown.Height());
+    vcl::TRect Part;
+    if (vcl::IntersectRect(Part, Span, vcl::Rect(0, 0, Shown.Width(), Shown.Height())))
+      Full.CopyRect(&Shown, Part.Left, Part.Top, Part);
+  }
+};
+
+TEST(WAVScopePaintTest, RepaintingOnlyTheDirtySpanKeepsTheScreenWhole) {
+  for (const TVolumeterOrientation Orientation : {trVertical, trHorizontal}) {
+    SCOPED_TRACE(Orientation == trVertical ? "vertical" : "horizontal");
+    const bool Vertical = Orientation == trVertical;
+    TVolumeterMeter M;
+    M.SetSize(Vertical ? 8 : 40, Vertical ? 40 : 8);
+    M.SetOrientation(Orientation);
+    M.SetMax(1000);
+    M.Snap = 1;
+    M.DecaySpeed = 37;
+    M.HoldDuration = 6;
+    auto Strip = Vertical ? FlatStrip(4, 40) : FlatStrip(40, 4);
+    TScreen Screen(M, *Strip);
+    M.OnInvalidate = vcl::TDelegate<void()>::Bind<&TScreen::Invalidated>(&Screen);
+    Screen.PaintFull(Screen.Shown);
+    const float Peaks[] = {900, 0, 0, 640, 0, 0, 0, 0, 0, 1200, 0, 300, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (size_t Tick = 0; Tick < std::size(Peaks) + 300; ++Tick) {
+      const bool Playing = Tick < std::size(Peaks);
+      M.SetLevel(0, Playing ? Peaks[Tick] : 0);
+      M.SetLevel(1, Playing && Tick > 20 ? 0.7f * Peaks[(Tick * 7) % std::size(Peaks)] : 0);
+      M.Tick();
+      TDIB Expected(M.Width(), M.Height(), 32, true);
+      Screen.PaintFull(Expected);
+      for (int32_t Y = 0; Y < Expected.Height(); ++Y)
+        for (int32_t X = 0; X < Expected.Width(); ++X)
+          ASSERT_EQ(PixelAt(Screen.Shown, X, Y), PixelAt(Expected, X, Y)) << "tick " << Tick << " at " << X << ", " << Y;
+    }
+    EXPECT_GT(Screen.Invalidations, 40);
+    // Once bars and marks have come down, silent ticks move nothing and invalidate nothing.
+    const auto Silence = [&](int Ticks) {
+      for (int I = 0; I < Ticks; ++I) {
+        M.SetLevel(0, 0);
+        M.SetLevel(1, 0);
+        M.Tick();
+      }
+    };
+    Silence(200);
+    const int Before = Screen.Invalidations;
+    Silence(20);
+    EXPECT_EQ(Screen.Invalidations, Before);
+  }
 }
 
 struct THook {

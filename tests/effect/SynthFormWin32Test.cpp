@@ -452,6 +452,65 @@ TEST_F(SynthEditor, AKnobMoveRepaintsOnlyTheKnobAndItsCaptionAndATickOnlyTheMete
   DestroyWindow(Host);
 }
 
+// A tick repaints only the meter rows that changed, and none when nothing moved. Replayed on a
+// "screen" that composes only what each tick invalidated, the run (peaks, falling bars, holds
+// waiting and falling) must look exactly like a full paint after every tick.
+TEST_F(SynthEditor, MeterTicksRepaintOnlyTheirRowsAndTheScreenStaysWhole) {
+  TSynthEditorForm& F = Form();
+  TTestPlug& P = Plug(Object);
+  HWND Host = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  Message(pmRefreshInterval, 16);
+  Message(pmShowEditor, reinterpret_cast<intptr_t>(Host));
+  HWND Panel = static_cast<HWND>(F.SynthPanel->Handle());
+  UpdateWindow(Panel);
+  PumpMessages();
+  ValidateRect(Panel, nullptr);
+  const int32_t W = F.SynthPanel->Width(), H = F.SynthPanel->Height();
+  const vcl::TRect MeterRect = F.PeakMeter->BoundsRect();
+  TDIB Screen(W, H, 32, true), Full(W, H, 32, true);
+  PaintControlTo(*F.SynthPanel, Screen, 0, 0);
+
+  int Repainted = 0, Partial = 0;
+  for (int Tick = 0; Tick < 320; ++Tick) {
+    const float Left = Tick == 0 ? 1.0f : Tick == 60 ? 0.5f : Tick % 7 == 3 ? -1.0f : 0.0f;  // -1: no block, no tick
+    const float Right = Tick == 0 ? 0.25f : Tick == 90 ? 0.7f : 0.0f;
+    if (Left >= 0) P.Effect.Peak[0] = Left;
+    P.Effect.Peak[1] = Right;
+    P.EditorTick();
+    TQuickRegion Area = PendingArea(Panel);
+    ValidateRect(Panel, nullptr);
+    if (Area.IsEmpty()) continue;
+    ++Repainted;
+    TQuickRegion Outside = Area;
+    Outside.Subtract(MeterRect);
+    ASSERT_TRUE(Outside.IsEmpty()) << "tick " << Tick << " repainted outside the meter";
+    if (Area.Area() < int64_t(MeterRect.Width()) * MeterRect.Height() / 2) ++Partial;
+    ComposePaintList(*F.SynthPanel, Screen, Area);
+    PaintControlTo(*F.SynthPanel, Full, 0, 0);
+    for (int32_t Y = MeterRect.Top; Y < MeterRect.Bottom; ++Y)
+      for (int32_t X = MeterRect.Left; X < MeterRect.Right; ++X)
+        ASSERT_EQ(*reinterpret_cast<const uint32_t*>(Screen.PixelPtr(X, Y)),
+                  *reinterpret_cast<const uint32_t*>(Full.PixelPtr(X, Y)))
+            << "tick " << Tick << " at " << X << ", " << Y;
+  }
+  EXPECT_GT(Repainted, 60);
+  EXPECT_GT(Partial, Repainted / 2);  // most ticks move a bar or a mark by a few rows
+  // Once the marks have come down, silent ticks move nothing and repaint nothing.
+  const auto Silence = [&](int Ticks) {
+    for (int Tick = 0; Tick < Ticks; ++Tick) {
+      P.Effect.Peak[0] = P.Effect.Peak[1] = 0.0f;
+      P.EditorTick();
+    }
+  };
+  Silence(200);
+  ValidateRect(Panel, nullptr);
+  Silence(5);
+  EXPECT_TRUE(PendingArea(Panel).IsEmpty());
+  Message(pmShowEditor, 0);
+  DestroyWindow(Host);
+}
+
 // ---- the editor messages ----------------------------------------------------------------------------
 
 TEST_F(SynthEditor, RefreshIntervalSetsAnimationAndMeterTiming) {

@@ -381,9 +381,11 @@ TEST_F(EditorServicesTest, TheHintTrackerTakesTheControlUnderTheCursor) {
   Send(A, pmShowEditor, 0, WindowA.Value());
   Send(B, pmShowEditor, 0, WindowB.Value());
   Pump();
+  // The move reaches this thread as a mouse message, which is how the tracker learns of it.
   const auto PointAtFace = [](TServicesPlug* Plug) {
     const vcl::TPoint P = Plug->Form->Face->ClientToScreen(vcl::TPoint{100, 70});
     SetCursorPos(P.X, P.Y);
+    Pump();
   };
 
   PointAtFace(B);
@@ -409,6 +411,13 @@ TEST_F(EditorServicesTest, TheHintTrackerTakesTheControlUnderTheCursor) {
   vcl::SetCaptureControl(nullptr);
   Tick(PlugHelper);
   EXPECT_EQ(Application.HintControl(), B->Form->Face);
+
+  // A change under a still pointer is taken up within the recheck period.
+  B->Form->Face->Hint = "Face B|Gamma";
+  Sleep(TPlugHelper::kHintRecheckMs + 50);
+  Tick(PlugHelper);
+  EXPECT_EQ(Application.Hint(), "Face B|Gamma");
+  EXPECT_EQ(HostB.Hints.back().Text, "Gamma");
   Application.CancelHint();
 }
 

@@ -1,6 +1,7 @@
-// Windows driver of the shared animation timer: a timer-queue timer fires on the system's pool
-// thread and posts one private message at a time to a message-only window owned by the interface
-// thread, whose window procedure dispatches the core. Late ticks coalesce; TicksDue counts them.
+// Windows driver of the shared animation timer: a timer-queue timer fires on the system's timer
+// thread (its callback only posts, so no pool thread needs waking) and posts one private message at
+// a time to a message-only window owned by the interface thread, whose window procedure dispatches
+// the core. Late ticks coalesce; TicksDue counts them.
 #include <windows.h>
 
 #include <atomic>
@@ -47,7 +48,7 @@ class Win32Driver final : public AnimTimerDriver {
   void Start(int milliseconds) {
     if (!window_) return;
     const DWORD period = DWORD(milliseconds > 0 ? milliseconds : 1);
-    CreateTimerQueueTimer(&timer_, nullptr, &Win32Driver::TimerProc, this, period, period, WT_EXECUTEDEFAULT);
+    CreateTimerQueueTimer(&timer_, nullptr, &Win32Driver::TimerProc, this, period, period, WT_EXECUTEINTIMERTHREAD);
   }
   void Stop() {
     if (timer_) {
