@@ -26,6 +26,31 @@ constexpr uint32_t CS_HREDRAW_ = 0x0002;
 constexpr int32_t Far = 1073741823;  // edges out of reach of any snap
 constexpr uint32_t PaintRootFlags = 0x011;
 
+// A windowed child of a form, for the form's list build: it paints its own window, so only its
+// place and visibility count (the build cuts it out of what the form paints).
+class TChildWindowNode : public TPaintNode {
+ public:
+  vcl::TWinControl* Control = nullptr;
+  TPaintNode* PaintParent() const override { return nullptr; }
+  bool PaintDestroying() const override { return false; }
+  bool PaintVisible() const override { return Control->Visible(); }
+  bool PaintWindowed() const override { return true; }
+  bool PaintHandleAllocated() const override { return Control->HandleAllocated(); }
+  bool PaintQuick() const override { return false; }
+  uint32_t PaintOptionsWord() const override { return 0; }
+  int32_t PaintAlphaValue() const override { return 256; }
+  TRect PaintBoundsRect() const override { return Control->BoundsRect(); }
+  TRect RectOutside() const override { return TRect{0, 0, Control->Width(), Control->Height()}; }
+  TRect RectOpacity() const override { return TRect{}; }
+  int32_t WindowedChildCount() const override { return 0; }
+  TPaintNode* WindowedChild(int32_t) const override { return nullptr; }
+  int32_t GraphicChildCount() const override { return 0; }
+  TPaintNode* GraphicChild(int32_t) const override { return nullptr; }
+  TQuickPaintList* OwnPaintList() override { return nullptr; }
+  void PaintFace(TDIB&, bool) override {}
+  void InvalidateWindowArea(const TQuickRegion&) override {}
+};
+
 bool HasMargins(const TRect& R) { return R.Left != 0 || R.Top != 0 || R.Right != 0 || R.Bottom != 0; }
 
 // $00BBGGRR to the bitmap's $AARRGGBB, opaque.
@@ -441,7 +466,8 @@ void TWPControlForm::Dispatch(TMessage& Message) {
 // ---- TCustomWPForm ----------------------------------------------------------------------------------
 
 TCustomWPForm::TCustomWPForm(vcl::TComponent* Owner)
-    : vcl::TCustomForm(Owner), Canvas_(std::make_unique<TQuickControlCanvasEx>(this, 0x200)) {
+    : vcl::TCustomForm(Owner), Canvas_(std::make_unique<TQuickControlCanvasEx>(this, 0x200)),
+      ChildWindow_(std::make_unique<TChildWindowNode>()) {
   Position = vcl::poDefaultPosOnly;
   SetBorderActive(true);
   SetPaintFlags(PaintFlags_ | PaintRootFlags);
@@ -792,6 +818,22 @@ void TCustomWPForm::PaintFace(TDIB& DIB, bool) {
     throw;
   }
   Canvas_->DIB = nullptr;
+}
+
+TPaintNode* TCustomWPForm::WindowedChild(int32_t Index) const {
+  // Used at once by the build, which keeps no pointer to it.
+  auto* Node = static_cast<TChildWindowNode*>(ChildWindow_.get());
+  Node->Control = WindowedChildren()[Index];
+  return Node;
+}
+
+TPaintNode* TCustomWPForm::GraphicChild(int32_t Index) const {
+  return dynamic_cast<TQuickGraphicControl*>(GraphicChildren()[Index]);
+}
+
+void TCustomWPForm::AlignControls(vcl::TControl* Control, TRect& Rect) {
+  vcl::TCustomForm::AlignControls(Control, Rect);
+  InvalidatePaintList(this);
 }
 
 void TCustomWPForm::InvalidateWindowArea(const TQuickRegion& Area) {

@@ -224,7 +224,8 @@ class TCustomWPForm : public vcl::TCustomForm, public TPaintNode {
   void Dispatch(vcl::TMessage& Message) override;
   void ChangeScale(int32_t M, int32_t D) override;
 
-  // ---- TPaintNode: the form is the paint root of its own face.
+  // ---- TPaintNode: the form is the paint root of its face and its windowless children. Its
+  // windowed children paint their own windows: the list leaves them out of the form's clip.
   TPaintNode* PaintParent() const override { return nullptr; }
   bool PaintDestroying() const override { return (ComponentState() & vcl::csDestroying) != 0; }
   bool PaintVisible() const override { return Visible(); }
@@ -236,16 +237,19 @@ class TCustomWPForm : public vcl::TCustomForm, public TPaintNode {
   vcl::TRect PaintBoundsRect() const override { return BoundsRect(); }
   vcl::TRect RectOutside() const override { return GetClientRect(); }
   vcl::TRect RectOpacity() const override { return GetClientRect(); }
-  int32_t WindowedChildCount() const override { return 0; }
-  TPaintNode* WindowedChild(int32_t) const override { return nullptr; }
-  int32_t GraphicChildCount() const override { return 0; }
-  TPaintNode* GraphicChild(int32_t) const override { return nullptr; }
+  int32_t WindowedChildCount() const override { return static_cast<int32_t>(WindowedChildren().size()); }
+  TPaintNode* WindowedChild(int32_t Index) const override;
+  int32_t GraphicChildCount() const override { return static_cast<int32_t>(GraphicChildren().size()); }
+  TPaintNode* GraphicChild(int32_t Index) const override;
   TQuickPaintList* OwnPaintList() override { return Canvas_->PaintList(); }
   void PaintFace(TDIB& DIB, bool OverlayPass) override;
   void InvalidateWindowArea(const TQuickRegion& Area) override;
 
  protected:
   void CreateWnd() override;
+  // The alignment pass also runs when a child moves, resizes, shows or hides and when the form's
+  // client size changes: the paint list is marked stale.
+  void AlignControls(vcl::TControl* Control, vcl::TRect& Rect) override;
   // With ShowWithoutActivation: the show event, then the window shown in its state without
   // activation, before the platform shows it.
   void DoShow() override;
@@ -278,6 +282,7 @@ class TCustomWPForm : public vcl::TCustomForm, public TPaintNode {
   vcl::TRect NormalBounds_{};  // the bounds before maximizing
   bool HoldsDrawLock_ = false;
   std::unique_ptr<TQuickControlCanvasEx> Canvas_;
+  std::unique_ptr<TPaintNode> ChildWindow_;  // stands for one windowed child during a list build
 };
 
 // ---- TPluginSupportForm -----------------------------------------------------------------------------

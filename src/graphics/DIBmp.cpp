@@ -841,9 +841,17 @@ void TDIB::ConvertBitCount(int32_t Value) {
 void TDIB::SetPixelsPerInch(int32_t PPI, int32_t Flags) {
   PPI = std::max(PPI, 96);
   if (PPI == PixelsPerInch_) return;
-  const int32_t Old = std::max(PixelsPerInch_, 96);
-  if (!GetEmpty()) RescaleBy(Flags, static_cast<double>(PPI) / Old);
+  const int32_t Previous = PixelsPerInch_;
+  const int32_t Old = std::max(Previous, 96);
+  // Stored before the rescale signals its change, so that listeners read the new resolution; a
+  // rescale that fails puts the old one back.
   PixelsPerInch_ = PPI;
+  try {
+    if (!GetEmpty()) RescaleBy(Flags, static_cast<double>(PPI) / Old);
+  } catch (...) {
+    PixelsPerInch_ = Previous;
+    throw;
+  }
 }
 
 void TDIB::Rescale(int32_t Flags, double ScaleY, double ScaleX) {

@@ -309,7 +309,8 @@ class TDIB : public vcl::TGraphic {
 
   // ---- resolution
   int32_t PixelsPerInch() const { return PixelsPerInch_; }
-  // Rescales by PPI / max(old, 96); PixelsPerInch changes only when the rescale succeeds.
+  // Rescales by PPI / max(old, 96); PixelsPerInch changes only when the rescale succeeds and
+  // already reads the new value when the rescale signals its change.
   void SetPixelsPerInch(int32_t PPI, int32_t Flags);
   // Resamples the pixels (each cell of a strip on its own, from its cell rectangle). Bitmaps
   // below 24 bits come out at 24 (nearest neighbour keeps 8-bit ones). Everything is checked and

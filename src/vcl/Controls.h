@@ -499,8 +499,13 @@ class TWinControl : public TControl {
   virtual void DoExit();
   // Creates, shows or hides the window to match Visible and the parent's state.
   void UpdateControlState();
+  // True for windows that stand on the desktop when they have neither parent control nor parent
+  // window (forms); every other control shows only inside a parent or host window.
+  virtual bool IsTopLevel() const { return false; }
   // The window placed where Left/Top/Width/Height say (no z-order change, no activation).
   void UpdateWindowBounds();
+  // A window made while its parent's exists: placed among its siblings' windows as in the list.
+  void PlaceWindowInZOrder();
 
  private:
   void ApplyAnchors(TControl* Control, TPoint OldClientSize);

@@ -24,6 +24,8 @@ void SetWindowParent(TWindowHandle Window, TWindowHandle NewParent);
 TWindowHandle ParkingWindow();
 // Top or bottom of its siblings; no move, no size, no activation.
 void SetWindowZOrder(TWindowHandle Window, bool TopMost);
+// Directly below Above among its siblings (Above null: the top); no move, no size, no activation.
+void PlaceWindowBelow(TWindowHandle Window, TWindowHandle Above);
 void SetWindowCaption(TWindowHandle Window, const std::string& Text);
 void InvalidateWindowRect(TWindowHandle Window, const TRect* Rect, bool Erase);
 void UpdateWindowNow(TWindowHandle Window);

@@ -17,6 +17,7 @@ void EnableWindowNow(TWindowHandle, bool) {}
 void SetWindowParent(TWindowHandle, TWindowHandle) {}
 TWindowHandle ParkingWindow() { return nullptr; }
 void SetWindowZOrder(TWindowHandle, bool) {}
+void PlaceWindowBelow(TWindowHandle, TWindowHandle) {}
 void SetWindowCaption(TWindowHandle, const std::string&) {}
 void InvalidateWindowRect(TWindowHandle, const TRect*, bool) {}
 void UpdateWindowNow(TWindowHandle) {}

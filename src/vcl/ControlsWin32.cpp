@@ -236,6 +236,13 @@ void SetWindowZOrder(TWindowHandle Window, bool TopMost) {
   }
 }
 
+void PlaceWindowBelow(TWindowHandle Window, TWindowHandle Above) {
+  if (Window) {
+    SetWindowPos(static_cast<HWND>(Window), Above ? static_cast<HWND>(Above) : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
 void SetWindowCaption(TWindowHandle Window, const std::string& Text) {
   if (Window) SetWindowTextW(static_cast<HWND>(Window), Wide(Text).c_str());
 }

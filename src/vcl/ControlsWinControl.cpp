@@ -380,16 +380,28 @@ void TWinControl::Loaded() {
 void TWinControl::UpdateControlState() {
   if (ComponentState() & csDestroying) return;
   TWinControl* P = Parent();
-  const bool ParentReady = P ? P->HandleAllocated() : ParentWindow_ != nullptr;
+  const bool ParentReady = P ? P->HandleAllocated() : (ParentWindow_ != nullptr || IsTopLevel());
   if (!ParentReady) {
     if (Handle_) platform::ShowWindowNow(Handle_, false);
     return;
   }
-  if (Visible() && !Handle_) HandleNeeded();
+  const bool Creating = Visible() && !Handle_;
+  if (Creating) HandleNeeded();
   if (!Handle_) return;
   platform::SetWindowParent(Handle_, P ? P->Handle_ : ParentWindow_);
+  if (Creating && P) PlaceWindowInZOrder();
   UpdateWindowBounds();
   platform::ShowWindowNow(Handle_, Visible());
+}
+
+void TWinControl::PlaceWindowInZOrder() {
+  // Below the nearest sibling above it in the list that has a window; without one, on top.
+  const auto& Siblings = Parent()->WinControls_;
+  auto It = std::find(Siblings.begin(), Siblings.end(), this);
+  if (It == Siblings.end()) return;
+  TWindowHandle Above = nullptr;
+  for (++It; It != Siblings.end() && !Above; ++It) Above = (*It)->Handle_;
+  platform::PlaceWindowBelow(Handle_, Above);
 }
 
 // ---- messages -------------------------------------------------------------------------------------

@@ -77,6 +77,8 @@ class TCustomForm : public TWinControl {
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  // A form without parent control and parent window is a window of its own: showing it shows it.
+  bool IsTopLevel() const override { return true; }
   virtual void DoShow();
   virtual void DoHide();
   virtual void DoClose(TCloseAction& Action);

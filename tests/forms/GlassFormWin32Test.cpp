@@ -159,12 +159,10 @@ class GlassForms : public ::testing::Test {
     SetAnimationLevel(2);
     TrueTwiceScale = SavedThreshold_;
   }
-  // The framework shows windows inside host windows only: a stand-alone form's window is shown
-  // here once the form is visible.
+  // Shows Form on its own where its bounds put it.
   static void ShowStandAlone(TCustomWPForm& Form) {
     Form.Position = vcl::poDesigned;
     Form.Show();
-    ShowWindow(static_cast<HWND>(Form.Handle()), SW_SHOW);
   }
   // Shows Form, makes it the active window and waits until its focus glow has settled.
   template <typename TForm>

@@ -256,6 +256,9 @@ TEST_F(WPForms, FixedSizeIsNeitherClampedNorResizable) {
 
 TEST_F(WPForms, AMovedFormSnapsToASiblingUnlessSnappingIsOff) {
   TCustomWPForm Sibling(nullptr);
+  // Where its bounds say and without a system frame, also in a tree with windows.
+  Sibling.Position = vcl::poDesigned;
+  Sibling.SetBorderStyle(vcl::bsNone);
   Sibling.SetBounds(200, 200, 100, 50);
   Sibling.Show();
   TCustomWPForm Moved(nullptr);

@@ -5,8 +5,9 @@
 // the pointer and is swallowed while a window holds the capture; the non-client paint leaves the
 // system's region alone; a drawing lock taken while sizing goes with the form; the main form is
 // shown without the system's minimize animation, a form shown without activation keeps its window
-// state, form windows register for touch hit testing, and child forms stay glued to the edges of
-// a container whose window is resized.
+// state, form windows register for touch hit testing, child forms stay glued to the edges of a
+// container whose window is resized, and a form on its own shows its windowless children while its
+// child windows keep their own pixels.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -594,6 +595,74 @@ TEST(WPControlWindow, ChildFormsFollowTheRightAndBottomEdgesOfAResizedContainer)
   Expect(Right, TRect{250, 0, 350, 50}, "right", "through its bounds");
   Expect(Widening, TRect{0, 60, 150, 110}, "widening", "through its bounds");
   Expect(Bottom, TRect{0, 180, 50, 230}, "bottom", "through its bounds");
+}
+
+// ---- a form on its own paints its children --------------------------------------------------------
+
+// A child that fills its bounds with one bitmap colour ($AARRGGBB): windowless, or in a window of
+// its own that it paints through a bitmap.
+template <class TBase>
+class TSwatch : public TBase {
+ public:
+  TSwatch(vcl::TWinControl* Parent, TRect Bounds, uint32_t Color) : TBase(nullptr), Color_(Color) {
+    this->SetPaintOptions(this->PaintOptions() | poBuffered);
+    this->SetBoundsRect(Bounds);
+    this->SetParent(Parent);
+  }
+
+ protected:
+  void Paint() override {
+    if (TDIB* DIB = this->QuickCanvas().DIB) DIB->FillRect(TRect{0, 0, this->Width(), this->Height()}, Color_, 256);
+  }
+
+ private:
+  uint32_t Color_;
+};
+
+class TFaceForm : public TCustomWPForm {
+ public:
+  TFaceForm() : TCustomWPForm(nullptr) {
+    Position = vcl::poDesigned;
+    SetBorderStyle(vcl::bsNone);
+    SetBounds(120, 120, 200, 120);
+  }
+
+ protected:
+  void Paint() override {
+    if (TDIB* DIB = QuickCanvas().DIB) DIB->FillRect(TRect{0, 0, ClientWidth(), ClientHeight()}, 0xFF203040, 256);
+  }
+};
+
+TEST(WPFormPainting, AFormOnItsOwnShowsItsChildrenAndLeavesItsChildWindowsAlone) {
+  TFaceForm Form;
+  new TSwatch<TQuickGraphicControl>(&Form, TRect{10, 10, 70, 30}, 0xFFFF0000);   // where a label sits
+  new TSwatch<TQuickGraphicControl>(&Form, TRect{100, 40, 140, 80}, 0xFF00FF00);  // where a knob sits
+  new TSwatch<TQuickCustomControl>(&Form, TRect{150, 10, 190, 30}, 0xFFFFFF00);
+  Form.Show();
+  Pump();
+  const struct {
+    int32_t X, Y;
+    COLORREF Want;
+    const char* What;
+    COLORREF InComposition;  // a child window paints itself: the form leaves its area alone
+  } Points[] = {{40, 20, RGB(255, 0, 0), "first child", RGB(255, 0, 0)},
+                {120, 60, RGB(0, 255, 0), "second child", RGB(0, 255, 0)},
+                {5, 100, RGB(0x20, 0x30, 0x40), "form", RGB(0x20, 0x30, 0x40)},
+                {170, 20, RGB(255, 255, 0), "child window", RGB(255, 0, 255)}};
+  TDIB Picture(200, 120, 32, true);
+  Picture.FillRect(TRect{0, 0, 200, 120}, 0xFFFF00FF, 256);
+  PaintControlTo(Form, Picture, 0, 0);
+  for (const auto& P : Points) {
+    const uint8_t* Pixel = Picture.GetBits() + static_cast<intptr_t>(P.Y) * Picture.WidthBytes() + P.X * 4;
+    EXPECT_EQ(RGB(Pixel[2], Pixel[1], Pixel[0]), P.InComposition) << P.What << " in the composition";
+  }
+  // The form's window repainted on its own: its children show and the child window keeps its pixels.
+  const HWND Window = static_cast<HWND>(Form.Handle());
+  RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  Pump();
+  HDC DC = GetDC(Window);
+  for (const auto& P : Points) EXPECT_EQ(GetPixel(DC, P.X, P.Y), P.Want) << P.What << " in the window";
+  ReleaseDC(Window, DC);
 }
 
 }  // namespace

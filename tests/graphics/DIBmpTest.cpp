@@ -889,6 +889,30 @@ TEST(DIBRescale, PixelsPerInch) {
   EXPECT_EQ(D.Image(), Image);
 }
 
+namespace {
+// Records what a change listener reads of the bitmap.
+struct TResolutionWatcher {
+  int32_t SeenPPI = 0, SeenWidth = 0;
+  void Changed(vcl::TObject* Sender) {
+    const auto* DIB = dynamic_cast<TDIB*>(Sender);
+    if (!DIB) return;
+    SeenPPI = DIB->PixelsPerInch();
+    SeenWidth = DIB->Width();
+  }
+};
+}  // namespace
+
+// The change a resolution change signals already carries the new resolution and size.
+TEST(DIBRescale, PixelsPerInchChangeShowsTheNewResolution) {
+  TResolutionWatcher Watcher;
+  TDIB D(10, 4, 32, true);
+  std::memset(D.Image()->PBits, 0, D.Size());
+  D.OnChange = vcl::TNotifyEvent::Bind<&TResolutionWatcher::Changed>(&Watcher);
+  D.SetPixelsPerInch(192, 0);
+  EXPECT_EQ(Watcher.SeenPPI, 192);
+  EXPECT_EQ(Watcher.SeenWidth, 20);
+}
+
 // Each cell is resampled from its own cell rectangle: 90 pixels in 4 cells start at 0, 23, 45, 68.
 TEST(DIBRescale, StripCellsComeFromTheirCellRectangles) {
   struct Case {

@@ -2,7 +2,8 @@
 // (this module, no class cursor), z-order, dispatch through the window procedure, capture,
 // parking of removed windows, bounds read back from the window system, the cursor of the control
 // under the pointer, and real pointer input from xdotool on the X display (enter and leave, a
-// click through a control that does not take the mouse, capture kept while dragging outside).
+// click through a control that does not take the mouse, capture kept while dragging outside), and
+// forms on their own shown and hidden on the desktop.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -397,4 +398,27 @@ TEST(FormWindows, ActivationIsReportedAndCaMinimizeMinimizes) {
   EXPECT_EQ(Events.Log, (std::vector<std::string>{"activate", "deactivate"}));
   Form.Close();
   EXPECT_TRUE(IsIconic(Window));
+}
+
+// A form on its own is a window of the desktop: Show and Visible show and hide it, whether its
+// window is made by showing it or existed before.
+TEST(FormWindows, AStandAloneFormShowsAndHidesItsWindow) {
+  for (const bool WindowFirst : {false, true}) {
+    SCOPED_TRACE(WindowFirst ? "window made before showing" : "window made by showing");
+    TForm Form(nullptr);
+    Form.Position = poDesigned;
+    Form.SetBorderStyle(bsNone);
+    Form.SetBounds(40, 40, 120, 80);
+    if (WindowFirst) Form.HandleNeeded();
+    Form.Show();
+    const HWND Window = static_cast<HWND>(Form.WindowHandle());
+    EXPECT_NE(Window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(Window));
+    Form.SetVisible(false);
+    EXPECT_FALSE(IsWindowVisible(Window));
+    Form.SetVisible(true);
+    EXPECT_TRUE(IsWindowVisible(Window));
+    Form.Hide();
+    EXPECT_FALSE(IsWindowVisible(Window));
+  }
 }

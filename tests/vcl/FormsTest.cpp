@@ -96,9 +96,12 @@ TEST(Forms, CloseActionsHideFreeOrKeepTheForm) {
   } Closer;
   TLog Log;
   bool Freed = false;
+  // Kept off the desktop, so that no tree makes it a window and its release is the queue-less
+  // one (a form with a window is released through its posted message, see ControlsWin32Test).
   struct TWatched : TForm {
     TWatched(bool& F) : TForm(nullptr), Flag(F) {}
     ~TWatched() override { Flag = true; }
+    bool IsTopLevel() const override { return false; }
     bool& Flag;
   };
   auto* Form = new TWatched(Freed);
