@@ -220,6 +220,7 @@ TEST_F(QuickTouchTest, RepeatTimerStopsForAFreedControl) {
 TEST_F(QuickTouchTest, CursorChangeShowsAtOnceForTheCaptureHolder) {
   const HCURSOR Arrow = LoadCursorW(nullptr, IDC_ARROW);
   const HCURSOR Hand = LoadCursorW(nullptr, IDC_HAND);
+  SetCursorPos(600, 400);  // away from the panel, wherever an earlier test left the pointer
   ::SetCursor(Arrow);
   B->SetCursor(vcl::crHandPoint);  // neither captured nor under the pointer: nothing shows
   EXPECT_EQ(GetCursor(), Arrow);
