@@ -9,7 +9,7 @@ add_library(vp_framesheet STATIC ${CMAKE_CURRENT_LIST_DIR}/FrameSheet.cpp)
 target_include_directories(vp_framesheet PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(vp_framesheet PUBLIC vp_frames)
 vp_test(FrameSheetTest SOURCES ${CMAKE_SOURCE_DIR}/tests/frames/FrameSheetTest.cpp
-        LIBS vp_framesheet vp_renderer vp_test_reference_image)
+        LIBS vp_framesheet vp_renderer vp_test_renderer vp_test_reference_image)
 if(TARGET FrameSheetTest)
   target_include_directories(FrameSheetTest PRIVATE ${VP_RENDERER_SOURCE_DIR})
   if(WIN32 AND TARGET dov_ozuz2)

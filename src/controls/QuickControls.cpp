@@ -42,30 +42,6 @@ void WatchFreedControls() {
 // Pen and touch mark their mouse messages with this signature in the extra information.
 bool MessageFromTouch(uint32_t ExtraInfo) { return (ExtraInfo & 0xFFFFFF00u) == 0xFF515700u && (ExtraInfo & 0x80u); }
 
-// A windowed child of another kind, for the list build: only its place and visibility count.
-class TForeignWindowNode : public TPaintNode {
- public:
-  vcl::TWinControl* Control = nullptr;
-  TPaintNode* PaintParent() const override { return nullptr; }
-  bool PaintDestroying() const override { return false; }
-  bool PaintVisible() const override { return Control->Visible(); }
-  bool PaintWindowed() const override { return true; }
-  bool PaintHandleAllocated() const override { return Control->HandleAllocated(); }
-  bool PaintQuick() const override { return false; }
-  uint32_t PaintOptionsWord() const override { return 0; }
-  int32_t PaintAlphaValue() const override { return 256; }
-  TRect PaintBoundsRect() const override { return Control->BoundsRect(); }
-  TRect RectOutside() const override { return TRect{0, 0, Control->Width(), Control->Height()}; }
-  TRect RectOpacity() const override { return TRect{}; }
-  int32_t WindowedChildCount() const override { return 0; }
-  TPaintNode* WindowedChild(int32_t) const override { return nullptr; }
-  int32_t GraphicChildCount() const override { return 0; }
-  TPaintNode* GraphicChild(int32_t) const override { return nullptr; }
-  TQuickPaintList* OwnPaintList() override { return nullptr; }
-  void PaintFace(TDIB&, bool) override {}
-  void InvalidateWindowArea(const TQuickRegion&) override {}
-};
-
 TRect OwnRect(const TControl& C) { return TRect{0, 0, C.Width(), C.Height()}; }
 
 // A control that is hidden or freed ends its touch contacts; a freed one also its repeat.

@@ -42,6 +42,32 @@ class TQuickControlCanvasEx : public vcl::TControlCanvas {
   std::unique_ptr<TQuickPaintList> PaintList_;
 };
 
+// Stands for a windowed child that is not a quick control (or paints its own window) during a
+// list build: only its place and visibility count, so the build cuts it out of what its parent
+// paints. The parent points it at one child at a time; nothing keeps it.
+class TForeignWindowNode : public TPaintNode {
+ public:
+  vcl::TWinControl* Control = nullptr;
+  TPaintNode* PaintParent() const override { return nullptr; }
+  bool PaintDestroying() const override { return false; }
+  bool PaintVisible() const override { return Control->Visible(); }
+  bool PaintWindowed() const override { return true; }
+  bool PaintHandleAllocated() const override { return Control->HandleAllocated(); }
+  bool PaintQuick() const override { return false; }
+  uint32_t PaintOptionsWord() const override { return 0; }
+  int32_t PaintAlphaValue() const override { return 256; }
+  vcl::TRect PaintBoundsRect() const override { return Control->BoundsRect(); }
+  vcl::TRect RectOutside() const override { return vcl::TRect{0, 0, Control->Width(), Control->Height()}; }
+  vcl::TRect RectOpacity() const override { return vcl::TRect{}; }
+  int32_t WindowedChildCount() const override { return 0; }
+  TPaintNode* WindowedChild(int32_t) const override { return nullptr; }
+  int32_t GraphicChildCount() const override { return 0; }
+  TPaintNode* GraphicChild(int32_t) const override { return nullptr; }
+  TQuickPaintList* OwnPaintList() override { return nullptr; }
+  void PaintFace(TDIB&, bool) override {}
+  void InvalidateWindowArea(const TQuickRegion&) override {}
+};
+
 class TQuickWinControl;
 
 // Tablet options of a control: which system feedback and gestures stay on over it. A window

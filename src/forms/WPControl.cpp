@@ -26,31 +26,6 @@ constexpr uint32_t CS_HREDRAW_ = 0x0002;
 constexpr int32_t Far = 1073741823;  // edges out of reach of any snap
 constexpr uint32_t PaintRootFlags = 0x011;
 
-// A windowed child of a form, for the form's list build: it paints its own window, so only its
-// place and visibility count (the build cuts it out of what the form paints).
-class TChildWindowNode : public TPaintNode {
- public:
-  vcl::TWinControl* Control = nullptr;
-  TPaintNode* PaintParent() const override { return nullptr; }
-  bool PaintDestroying() const override { return false; }
-  bool PaintVisible() const override { return Control->Visible(); }
-  bool PaintWindowed() const override { return true; }
-  bool PaintHandleAllocated() const override { return Control->HandleAllocated(); }
-  bool PaintQuick() const override { return false; }
-  uint32_t PaintOptionsWord() const override { return 0; }
-  int32_t PaintAlphaValue() const override { return 256; }
-  TRect PaintBoundsRect() const override { return Control->BoundsRect(); }
-  TRect RectOutside() const override { return TRect{0, 0, Control->Width(), Control->Height()}; }
-  TRect RectOpacity() const override { return TRect{}; }
-  int32_t WindowedChildCount() const override { return 0; }
-  TPaintNode* WindowedChild(int32_t) const override { return nullptr; }
-  int32_t GraphicChildCount() const override { return 0; }
-  TPaintNode* GraphicChild(int32_t) const override { return nullptr; }
-  TQuickPaintList* OwnPaintList() override { return nullptr; }
-  void PaintFace(TDIB&, bool) override {}
-  void InvalidateWindowArea(const TQuickRegion&) override {}
-};
-
 bool HasMargins(const TRect& R) { return R.Left != 0 || R.Top != 0 || R.Right != 0 || R.Bottom != 0; }
 
 // $00BBGGRR to the bitmap's $AARRGGBB, opaque.
@@ -467,7 +442,7 @@ void TWPControlForm::Dispatch(TMessage& Message) {
 
 TCustomWPForm::TCustomWPForm(vcl::TComponent* Owner)
     : vcl::TCustomForm(Owner), Canvas_(std::make_unique<TQuickControlCanvasEx>(this, 0x200)),
-      ChildWindow_(std::make_unique<TChildWindowNode>()) {
+      ChildWindow_(std::make_unique<TForeignWindowNode>()) {
   Position = vcl::poDefaultPosOnly;
   SetBorderActive(true);
   SetPaintFlags(PaintFlags_ | PaintRootFlags);
@@ -822,7 +797,7 @@ void TCustomWPForm::PaintFace(TDIB& DIB, bool) {
 
 TPaintNode* TCustomWPForm::WindowedChild(int32_t Index) const {
   // Used at once by the build, which keeps no pointer to it.
-  auto* Node = static_cast<TChildWindowNode*>(ChildWindow_.get());
+  auto* Node = static_cast<TForeignWindowNode*>(ChildWindow_.get());
   Node->Control = WindowedChildren()[Index];
   return Node;
 }

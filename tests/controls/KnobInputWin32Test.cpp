@@ -18,10 +18,10 @@
 
 #include "CommonQuickControlsWheels.h"
 #include "DIBmp.h"
-#include "SharedLibrary.h"
 #include "ShippedFiles.h"
 #include "WPControl.h"
 #include "XdoToolWin32.h"
+#include "TestRenderer.h"
 
 using vcl::TRect;
 
@@ -49,9 +49,7 @@ bool CursorShowing() {
 class KnobInput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const ModuleHandle Module = OpenModuleFile(vptest::SharedDistDir() + "dov_ozuz2.dll");
-    if (Module)
-      SetDIBRendererFactory(reinterpret_cast<TDIBRendererFactory>(ResolveModuleSymbol(Module, "AggCreateInstance")));
+    if (TDIBRendererFactory Factory = vptest::TestRendererFactory()) SetDIBRendererFactory(Factory);
   }
 
   void SetUp() override {

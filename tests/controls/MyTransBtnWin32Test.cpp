@@ -13,10 +13,10 @@
 #include "MyTransBtn.h"
 #include "QuickMenuWindow.h"
 #include "QuickPopup.h"
-#include "SharedLibrary.h"
 #include "ShippedFiles.h"
 #include "WPControl.h"
 #include "XdoToolWin32.h"
+#include "TestRenderer.h"
 
 using vcl::TRect;
 
@@ -57,9 +57,7 @@ class QuickBtnInput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     InstallQuickMenuWindows();
-    const ModuleHandle Module = OpenModuleFile(vptest::SharedDistDir() + "dov_ozuz2.dll");
-    if (Module)
-      SetDIBRendererFactory(reinterpret_cast<TDIBRendererFactory>(ResolveModuleSymbol(Module, "AggCreateInstance")));
+    if (TDIBRendererFactory Factory = vptest::TestRendererFactory()) SetDIBRendererFactory(Factory);
   }
 
   void SetUp() override {

@@ -17,30 +17,11 @@
 #include "QuickFaceCache.h"
 #include "QuickPaintList.h"
 #include "WAVScope.h"
-#ifdef _WIN32
-#include "SharedLibrary.h"
-#include "ShippedFiles.h"
-#else
-#include "AggRenderer.h"
-#endif
+#include "TestRenderer.h"
 
 using vcl::TRect;
 
 namespace {
-
-#ifndef _WIN32
-dovrender::IRenderer* DOV_RENDERER_CALL NewRenderer() { return dovagg::CreateRenderer(); }
-#endif
-
-TDIBRendererFactory KnobRendererFactory() {
-#ifdef _WIN32
-  const ModuleHandle Module = OpenModuleFile(vptest::SharedDistDir() + "dov_ozuz2.dll");
-  return Module ? reinterpret_cast<TDIBRendererFactory>(ResolveModuleSymbol(Module, "AggCreateInstance"))
-                : nullptr;
-#else
-  return &NewRenderer;
-#endif
-}
 
 FcAnimTimer* FC_API AcquireNoTimer() { return nullptr; }
 
@@ -170,7 +151,7 @@ bool SamePixels(const TDIB& A, const TDIB& B) { return FirstDifference(A, B).emp
 class QuickFaceCache : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    SetDIBRendererFactory(KnobRendererFactory());
+    SetDIBRendererFactory(vptest::TestRendererFactory());
     SetAnimTimerSource(&AcquireNoTimer);
     SavedAnimationLevel = InterfaceSettings().AnimationLevel;
     SetAnimationLevel(0);  // the glow jumps to its level

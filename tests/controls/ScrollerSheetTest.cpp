@@ -7,14 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "AggRenderer.h"
 #include "DIBmp.h"
 #include "QuickDispMetrics.h"
 #include "ReferenceImage.h"
 #include "ScrollerPaint.h"
-#include "SharedLibrary.h"
 #include "ShippedFiles.h"
 #include "TestPaths.h"
+#include "TestRenderer.h"
 
 using namespace scroller;
 
@@ -22,20 +21,6 @@ namespace {
 
 constexpr int MaxChannelDifference = 8;
 constexpr double MaxFractionOver = 0.0002;
-
-#ifndef _WIN32
-dovrender::IRenderer* DOV_RENDERER_CALL NewRenderer() { return dovagg::CreateRenderer(); }
-#endif
-
-TDIBRendererFactory SheetRendererFactory() {
-#ifdef _WIN32
-  const ModuleHandle Module = OpenModuleFile(vptest::SharedDistDir() + "dov_ozuz2.dll");
-  return Module ? reinterpret_cast<TDIBRendererFactory>(ResolveModuleSymbol(Module, "AggCreateInstance"))
-                : nullptr;
-#else
-  return &NewRenderer;
-#endif
-}
 
 class TSheetHost : public IScrollerHost {
  public:
@@ -123,7 +108,7 @@ std::unique_ptr<TDIB> RenderScrollerSheet(float Scale) {
 
 class ScrollerSheetTest : public ::testing::TestWithParam<int> {
  protected:
-  static void SetUpTestSuite() { SetDIBRendererFactory(SheetRendererFactory()); }
+  static void SetUpTestSuite() { SetDIBRendererFactory(vptest::TestRendererFactory()); }
   void SetUp() override { ASSERT_NE(DIBRendererFactory(), nullptr) << "no renderer module"; }
 };
 

@@ -2,7 +2,7 @@
 # under Wine a real button in a window clicked with the real pointer.
 vp_test(MyTransBtnTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/MyTransBtnTest.cpp LIBS vp_buttons)
 if(WIN32)
-  vp_test(MyTransBtnWin32Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/MyTransBtnWin32Test.cpp LIBS vp_buttons vp_forms LABELS gui)
+  vp_test(MyTransBtnWin32Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/MyTransBtnWin32Test.cpp LIBS vp_buttons vp_forms vp_test_renderer LABELS gui)
   if(TARGET MyTransBtnWin32Test)
     add_dependencies(MyTransBtnWin32Test dov_ozuz2)  # loaded from dist/Shared
     set_tests_properties(MyTransBtnWin32Test PROPERTIES RUN_SERIAL TRUE)

@@ -28,7 +28,7 @@ endif()
 # Kept faces in the composition, over the real knob, caption and meter (the knob needs a renderer).
 if(TARGET vp_renderer)
   vp_test(QuickFaceCacheTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuickFaceCacheTest.cpp
-          LIBS vp_faces_controls vp_knobcontrols vp_faces_sheets vp_renderer)
+          LIBS vp_faces_controls vp_knobcontrols vp_faces_sheets vp_renderer vp_test_renderer)
   if(TARGET QuickFaceCacheTest)
     target_include_directories(QuickFaceCacheTest PRIVATE ${VP_RENDERER_SOURCE_DIR})
   endif()

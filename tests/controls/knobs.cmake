@@ -8,13 +8,13 @@ if(TARGET vp_renderer)
   target_include_directories(vp_knobsheet PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(vp_knobsheet PUBLIC vp_knobs)
   vp_test(VectorWheelPaintTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/VectorWheelPaintTest.cpp
-          LIBS vp_knobsheet vp_renderer vp_test_reference_image)
+          LIBS vp_knobsheet vp_renderer vp_test_renderer vp_test_reference_image)
   if(TARGET VectorWheelPaintTest)
     target_include_directories(VectorWheelPaintTest PRIVATE ${VP_RENDERER_SOURCE_DIR})
   endif()
 endif()
 if(WIN32)
-  vp_test(KnobInputWin32Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/KnobInputWin32Test.cpp LIBS vp_knobcontrols vp_forms LABELS gui)
+  vp_test(KnobInputWin32Test SOURCES ${CMAKE_CURRENT_LIST_DIR}/KnobInputWin32Test.cpp LIBS vp_knobcontrols vp_forms vp_test_renderer LABELS gui)
   if(TARGET KnobInputWin32Test)
     add_dependencies(KnobInputWin32Test dov_ozuz2 RivizIdorOvevo)  # loaded from dist/Shared
     set_tests_properties(KnobInputWin32Test PROPERTIES ENVIRONMENT "WINEDEBUG=-all,+heap"

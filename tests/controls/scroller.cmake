@@ -4,7 +4,7 @@
 vp_test(ScrollerBehaviourTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScrollerBehaviourTest.cpp LIBS vp_scroller)
 # The built-in look compared with reviewed sheets, drawn with the renderer library linked in.
 if(TARGET vp_renderer)
-  vp_test(ScrollerSheetTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScrollerSheetTest.cpp LIBS vp_scroller vp_renderer
+  vp_test(ScrollerSheetTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScrollerSheetTest.cpp LIBS vp_scroller vp_renderer vp_test_renderer
           vp_test_reference_image)
   if(TARGET ScrollerSheetTest)
     target_include_directories(ScrollerSheetTest PRIVATE ${VP_RENDERER_SOURCE_DIR})

@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "AggRenderer.h"
 #include "DIBmp.h"
 #include "FrameSheet.h"
 #include "ReferenceImage.h"
-#include "SharedLibrary.h"
 #include "ShippedFiles.h"
 #include "TestPaths.h"
+#include "TestRenderer.h"
 
 namespace {
 
@@ -22,23 +21,9 @@ constexpr int MaxChannelDifference = 8;
 // or flag set may round differently, yet one changed corner or frame (hundreds of pixels) fails.
 constexpr double MaxFractionOver = 0.0001;
 
-dovrender::IRenderer* DOV_RENDERER_CALL NewRenderer() { return dovagg::CreateRenderer(); }
-
-// The renderer factory the sheets are drawn with: the module's export on Windows, else the
-// renderer library linked into the test.
-TDIBRendererFactory SheetRendererFactory() {
-#ifdef _WIN32
-  const ModuleHandle Module = OpenModuleFile(vptest::SharedDistDir() + "dov_ozuz2.dll");
-  return Module ? reinterpret_cast<TDIBRendererFactory>(ResolveModuleSymbol(Module, "AggCreateInstance"))
-                : nullptr;
-#else
-  return &NewRenderer;
-#endif
-}
-
 class FrameSheetTest : public ::testing::TestWithParam<float> {
  protected:
-  static void SetUpTestSuite() { SetDIBRendererFactory(SheetRendererFactory()); }
+  static void SetUpTestSuite() { SetDIBRendererFactory(vptest::TestRendererFactory()); }
   void SetUp() override { ASSERT_NE(DIBRendererFactory(), nullptr) << "no renderer module"; }
 };
 
