@@ -84,7 +84,7 @@ class KnobInput : public ::testing::Test {
     vptest::PumpMessagesFor(300);
     const POINT P = ScreenPointOf(Size / 2, Size / 2);
     Press = P;
-    ASSERT_TRUE(vptest::RunXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y))) << "xdotool";
+    ASSERT_TRUE(vptest::RunXdoTool(vptest::PointerMoveArgs(P.x, P.y))) << "xdotool";
   }
 
   void TearDown() override {

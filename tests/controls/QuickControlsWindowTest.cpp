@@ -68,7 +68,7 @@ class TPanel : public TQuickCustomControl {
 std::string At(HWND Window, int32_t X, int32_t Y) {
   POINT P{X, Y};
   ClientToScreen(Window, &P);
-  return "mousemove " + std::to_string(P.x) + " " + std::to_string(P.y);
+  return vptest::PointerMoveArgs(P.x, P.y);
 }
 
 class QuickWindowTest : public ::testing::Test {

@@ -64,7 +64,7 @@ class ScrollerInput : public ::testing::Test {
 
   void MoveTo(int32_t X, int32_t Y) {
     const POINT P = ScreenPointOf(X, Y);
-    ASSERT_TRUE(vptest::RunXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y))) << "xdotool";
+    ASSERT_TRUE(vptest::RunXdoTool(vptest::PointerMoveArgs(P.x, P.y))) << "xdotool";
   }
 
   HWND Host = nullptr;

@@ -28,7 +28,7 @@ namespace {
 
 using vcl::TRect;
 
-std::string Pointer(int32_t X, int32_t Y) { return "mousemove " + std::to_string(X) + " " + std::to_string(Y); }
+std::string Pointer(int32_t X, int32_t Y) { return vptest::PointerMoveArgs(X, Y); }
 
 // A press at (X, Y), the pointer moved through each of Path, and the release.
 void XdoDrag(int32_t X, int32_t Y, std::initializer_list<std::pair<int32_t, int32_t>> Path) {

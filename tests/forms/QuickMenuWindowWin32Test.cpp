@@ -214,7 +214,7 @@ TEST_F(QuickMenuWindows, RealClickRunsTheItemAndClosesTheMenu) {
     ASSERT_EQ(Menu->Windows().size(), 1u);
     const POINT P = RowCentre(*Menu->Windows()[0], 1);  // "Undo"
     EXPECT_TRUE(
-        vptest::StartXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y) + " sleep 0.2 click 1"));
+        vptest::StartXdoTool(vptest::PointerMoveArgs(P.x, P.y) + " sleep 0.2 click 1"));
   });
   Watchdog(5000);
   Menu->Popup(100, 60);
@@ -254,7 +254,7 @@ TEST_F(QuickMenuWindows, RealWheelMovesTheSelectionUnderThePointer) {
   int32_t Hovered = -1, AfterWheel = -1;
   Script.Then(300, [&] {
     const POINT P = RowCentre(*Menu->Windows()[0], 0);  // "&Reset"
-    EXPECT_TRUE(vptest::StartXdoTool("mousemove " + std::to_string(P.x) + " " + std::to_string(P.y)));
+    EXPECT_TRUE(vptest::StartXdoTool(vptest::PointerMoveArgs(P.x, P.y)));
   });
   Script.Then(600, [&] {
     Hovered = Menu->Windows()[0]->Selected;
@@ -287,7 +287,7 @@ TEST_F(QuickMenuWindows, ScrollBarTakesRealClicksAndTheWheel) {
     const vcl::TRect Bar = vcl::OffsetRect(W->ScrollBar().Bounds, W->Bounds.Left, W->Bounds.Top);
     const int32_t X = Bar.Right - W->ScrollBar().ArrowWidth / 2, Y = (Bar.Top + Bar.Bottom) / 2;
     EXPECT_TRUE(
-        vptest::StartXdoTool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click 1"));
+        vptest::StartXdoTool(vptest::PointerMoveArgs(X, Y) + " sleep 0.2 click 1"));
   });
   Script.Then(900, [&] {
     auto* W = dynamic_cast<TQuickPopupMenuWindow*>(Menu->Windows()[0]);

@@ -79,6 +79,10 @@ bool RunXdoTool(const std::string& Args, uint32_t SettleMilliseconds) {
   return Status == 0;
 }
 
+std::string PointerMoveArgs(int32_t ScreenX, int32_t ScreenY) {
+  return "mousemove " + std::to_string(ScreenX) + " " + std::to_string(ScreenY);
+}
+
 bool StartXdoTool(const std::string& Args) { return StartUnixCommand(L"Z:\\usr\\bin\\xdotool " + Widen(Args)); }
 
 }  // namespace vptest

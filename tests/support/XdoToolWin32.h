@@ -15,6 +15,9 @@ void PumpMessagesFor(uint32_t Milliseconds);
 // SettleMilliseconds more while Wine reads the input it made. True when xdotool ended with success.
 bool RunXdoTool(const std::string& Args, uint32_t SettleMilliseconds = 150);
 
+// The xdotool arguments that move the pointer to a point of the screen.
+std::string PointerMoveArgs(int32_t ScreenX, int32_t ScreenY);
+
 // Starts xdotool with Args and returns at once, for input that a modal loop (a menu's) handles.
 // True when it started.
 bool StartXdoTool(const std::string& Args);
