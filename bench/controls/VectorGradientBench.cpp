@@ -1,6 +1,6 @@
 // The editor's background gradient (a 454 x 296 panel) shaded in bands on the shared worker pool,
 // against the same gradient in one band on the painting thread (target: at most 0.5x its time),
-// and the processor time the pool's threads take at rest after it.
+// the same from rest (threads asleep), and the processor time the pool's threads take at rest.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,12 +39,23 @@ int main() {
   std::printf("VectorGradient/panel_454x296 workers=%d one band %.3f ms, pool %.3f ms\n", Pool.Workers(),
               Best.Bound * 1e3, Best.Candidate * 1e3);
   vpbench::Report("VectorGradient/panel_454x296_pool_vs_one_band", Best.Ratio(), vpbench::Goal::AtMost, 0.5);
+  // The same from rest: every banded pass after a pause longer than the threads' spin, so each
+  // one wakes sleeping threads, as a paint after a still while does. Shown, not a target: the
+  // system's wake-up latency bounds it.
+  double Rested = 1e30;
+  for (int Round = 0; Round < 300; ++Round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Rested = std::min(Rested, vpbench::MinSeconds(Banded, 1));
+  }
+  std::printf("VectorGradient/panel_454x296 pool from rest (threads asleep) %.3f ms, %.3fx of one band\n",
+              Rested * 1e3, Rested / Best.Bound);
   // The threads spin only briefly after a job: once that is over, the process (its threads
   // included) must use next to no processor time while the pool waits for work.
+  PaintVectorGradient(&Panel, Look, W, H, &Pool);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const std::clock_t Before = std::clock();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::printf("VectorGradient/idle_pool threads=%d processor time at rest %.2f ms in 200 ms\n", Pool.Workers() - 1,
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::printf("VectorGradient/idle_pool threads=%d processor time at rest %.2f ms in 1 s\n", Pool.Workers() - 1,
               double(std::clock() - Before) * 1e3 / CLOCKS_PER_SEC);
   return 0;
 }

@@ -4,9 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <functional>
+#include <memory>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sched.h>
+#endif
 
 #include "AnimTimer.h"
 #include "FontCacheModule.h"
@@ -405,6 +413,101 @@ TEST(FontCacheWorkerPool, StopStartCyclesDuringAStreamOfJobs) {
   EXPECT_EQ(pool.Run(&BandLog::Band, &log, 4), 4);
   EXPECT_TRUE(log.AllMet);
 }
+
+// Starts the pool's threads through std::thread until `Allowed` have started, then fails as the
+// system does when it is out of threads.
+struct LimitedStarter {
+  std::shared_ptr<std::atomic<int>> Allowed;
+  std::thread operator()(std::function<void()> body) const {
+    if (Allowed->fetch_sub(1) <= 0)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(body));
+  }
+};
+
+// Threads that cannot be started leave their bands to the caller and the threads that did start:
+// every band still runs exactly once, and the next start after a stop tries again.
+TEST(FontCacheWorkerPool, ThreadsThatFailToStartLeaveNoBandUnrun) {
+  for (int allowed : {0, 1, 2}) {
+    auto budget = std::make_shared<std::atomic<int>>(allowed);
+    fontcache::WorkerPool pool(4, LimitedStarter{budget});
+    BandLog log(9);
+    log.WaitFor = allowed + 1;  // the threads that started take part
+    EXPECT_EQ(pool.Run(&BandLog::Band, &log, 9), 9) << allowed;
+    EXPECT_TRUE(log.AllMet) << allowed;
+    for (auto& r : log.Runs) EXPECT_EQ(r.load(), 1) << allowed;
+    EXPECT_EQ(pool.ThreadCount(), allowed);
+    pool.StopThreads();
+    budget->store(3);
+    BandLog all(4);
+    all.WaitFor = 4;
+    EXPECT_EQ(pool.Run(&BandLog::Band, &all, 4), 4);
+    EXPECT_TRUE(all.AllMet) << allowed;
+    EXPECT_EQ(pool.ThreadCount(), 3);
+  }
+}
+
+// A thread that is slow to come up holds up nothing: its bands are taken by whoever is free and
+// the job returns while the thread has not yet looked at it.
+TEST(FontCacheWorkerPool, BandsOfAThreadThatWakesLateAreDoneByOthers) {
+  std::atomic<bool> release{false};
+  std::atomic<int> started{0};
+  fontcache::WorkerPool pool(3, [&](std::function<void()> body) {
+    const bool late = started.fetch_add(1) == 0;
+    return std::thread([&release, late, body = std::move(body)] {
+      while (late && !release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      body();
+    });
+  });
+  for (int round = 0; round < 20; ++round) {
+    PacedBands job(8);
+    EXPECT_EQ(pool.Run(&PacedBands::Band, &job, 8), 8);
+    EXPECT_EQ(job.Wrong(), 0) << round;
+  }
+  release = true;
+  BandLog log(3);
+  log.WaitFor = 3;  // and once up, it takes part
+  EXPECT_EQ(pool.Run(&BandLog::Band, &log, 3), 3);
+  EXPECT_TRUE(log.AllMet);
+  pool.StopThreads();
+  EXPECT_EQ(pool.ThreadCount(), 0);
+}
+
+#ifndef _WIN32
+// The default worker count is the number of processors the process may run on, not the machine's.
+TEST(FontCacheWorkerPool, DefaultWorkersFollowTheAffinityMask) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+  EXPECT_EQ(fontcache::WorkerPool::DefaultWorkers(), std::min(CPU_COUNT(&saved), 64));
+  cpu_set_t narrowed;
+  CPU_ZERO(&narrowed);
+  int kept = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+    if (CPU_ISSET(cpu, &saved)) {
+      CPU_SET(cpu, &narrowed);
+      ASSERT_EQ(sched_setaffinity(0, sizeof(narrowed), &narrowed), 0);
+      EXPECT_EQ(fontcache::WorkerPool::DefaultWorkers(), ++kept);
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
+}
+
+// Threads spin only briefly after a job: a pool at rest takes next to no processor time (the
+// process's, all its threads together; a lasting busy wait of three threads would take three times
+// the wall time).
+TEST(FontCacheWorkerPool, IdlePoolTakesNoProcessorTime) {
+  fontcache::WorkerPool pool(4);
+  BandLog log(4);
+  log.WaitFor = 4;  // every thread runs a band, and so spins after it
+  EXPECT_EQ(pool.Run(&BandLog::Band, &log, 4), 4);
+  EXPECT_TRUE(log.AllMet);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // past the threads' spin
+  const std::clock_t before = std::clock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double cpuSeconds = double(std::clock() - before) / CLOCKS_PER_SEC;
+  EXPECT_LT(cpuSeconds, 0.05);
+  EXPECT_EQ(pool.ThreadCount(), 3);
+}
+#endif
 
 struct StopperBand {
   fontcache::WorkerPool* Pool;

@@ -8,15 +8,16 @@ namespace {
 thread_local bool t_inBand = false;
 
 // How long the caller spins for the last bands before it sleeps, and how long a thread spins for
-// the next job: long enough to bridge a band and back-to-back jobs, short enough that a pool at
-// rest costs the host's process nothing.
+// the next job: long enough to bridge a band and a paint that follows within a few tenths of a
+// millisecond, short enough that a pool at rest costs the host's process nothing.
 constexpr auto kCallerSpin = std::chrono::microseconds(100);
-constexpr auto kIdleSpin = std::chrono::microseconds(30);
-// Waking a sleeping thread costs the waker a system call and the thread a while before it runs,
-// so the caller rings only a few bells before it starts on the bands itself, and every thread that
-// wakes rings one more: the wake-ups spread out without holding up anybody's bands for long.
-constexpr int kCallerBells = 3;
-constexpr int kWorkerBells = 1;
+constexpr auto kIdleSpin = std::chrono::microseconds(300);
+// Waking a sleeping thread costs the waker a system call and the thread tens of microseconds
+// before it runs, so the caller wakes two threads before it starts on the bands itself, and every
+// thread that wakes to bands left wakes two more: the wake-ups spread out as a tree, holding up
+// nobody's bands for long. A thread still spinning is rung without a system call.
+constexpr int kCallerWakes = 2;
+constexpr int kWorkerWakes = 2;
 
 void CpuRelax() {
 #if defined(__i386__) || defined(__x86_64__)
@@ -41,49 +42,66 @@ bool SpinUntil(Done done, std::chrono::microseconds limit) {
     std::this_thread::yield();
   }
 }
+
+std::thread StartStdThread(std::function<void()> body) { return std::thread(std::move(body)); }
 }  // namespace
 
-void WorkerPool::Bell::Ring() {
-  {
-    std::lock_guard<std::mutex> lock(Mutex);
-    Rung.store(true);
-  }
+bool WorkerPool::Bell::Ring() {
+  // Rung before Asleep is read, and Asleep set before Rung is read (both sequentially consistent):
+  // either the ringer sees the thread asleep and wakes it, or the thread sees the ring and stays up.
+  Rung.store(true);
+  if (!Asleep.load()) return false;
+  { std::lock_guard<std::mutex> lock(Mutex); }  // the thread is waiting, or sees the ring first
   Wake.notify_one();
+  return true;
 }
 
 void WorkerPool::Bell::Wait(bool spinFirst) {
   if (!spinFirst || !SpinUntil([this] { return Rung.load(); }, kIdleSpin)) {
     std::unique_lock<std::mutex> lock(Mutex);
+    Asleep.store(true);
     Wake.wait(lock, [this] { return Rung.load(); });
+    Asleep.store(false);
   }
   // A ring that arrives meanwhile merges with this one: the job it announces is already published.
   Rung.store(false);
 }
 
 int WorkerPool::DefaultWorkers() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return int(std::clamp<unsigned>(n == 0 ? 1 : n, 1, 64));
+  int n = AllowedProcessorCount();
+  if (n <= 0) n = int(std::min(std::thread::hardware_concurrency(), 64u));
+  return std::clamp(n, 1, 64);
 }
 
-WorkerPool::WorkerPool(int workers)
-    : workers_(std::clamp(workers, 1, 64)), bells_(std::make_unique<Bell[]>(size_t(workers_ - 1))) {}
+WorkerPool::WorkerPool(int workers, ThreadStarter starter)
+    : workers_(std::clamp(workers, 1, 64)),
+      starter_(starter ? std::move(starter) : ThreadStarter(&StartStdThread)),
+      bells_(std::make_unique<Bell[]>(size_t(workers_ - 1))) {}
 
 WorkerPool::~WorkerPool() { StopThreads(); }
 
 void WorkerPool::StartThreads() {
-  if (!threads_.empty()) return;
-  for (int i = 0; i < workers_ - 1; ++i) threads_.emplace_back([this, i] { WorkerLoop(bells_[i]); });
+  if (threadsStarted_) return;
+  threadsStarted_ = true;
+  try {
+    threads_.reserve(size_t(workers_ - 1));
+    for (int i = 0; i < workers_ - 1; ++i) threads_.push_back(starter_([this, i] { WorkerLoop(bells_[i]); }));
+  } catch (...) {
+    // Out of threads (or memory): the job runs on the threads there are, the caller taking the
+    // bands of the missing ones; a start after the next stop tries again.
+  }
 }
 
 void WorkerPool::StopThreads() {
   if (t_inBand) return;  // the band's own job could never finish
   std::lock_guard<std::mutex> serial(submit_);
+  threadsStarted_ = false;
   if (threads_.empty()) return;
   stop_.store(true);
-  for (int i = 0; i < workers_ - 1; ++i) bells_[i].Ring();
+  for (size_t i = 0; i < threads_.size(); ++i) bells_[i].Ring();
   for (std::thread& t : threads_) t.join();
+  for (size_t i = 0; i < threads_.size(); ++i) bells_[i].Rung.store(false);
   threads_.clear();
-  for (int i = 0; i < workers_ - 1; ++i) bells_[i].Rung.store(false);
   stop_.store(false);
 }
 
@@ -107,11 +125,14 @@ bool WorkerPool::RunBands(Job& job) {
   return ranAny;
 }
 
-void WorkerPool::RingBells(Job& job, int most) {
-  // No more threads than bands left to claim are worth waking.
-  const int wanted = std::min(workers_ - 1, job.Bands - 1);
-  for (int rung = 0, bell; rung < most && (bell = job.NextBell.fetch_add(1)) < wanted; ++rung)
-    bells_[bell].Ring();
+void WorkerPool::RingBells(Job& job, Bell* bells, int most) {
+  // Only waking a sleeping thread costs the ringer a system call, so `most` counts those; a thread
+  // still spinning is rung for nothing. Once every band is claimed, a thread woken now would only
+  // find the job over.
+  for (int woken = 0, bell; woken < most && job.Next.load() < job.Bands;) {
+    if ((bell = job.NextBell.fetch_add(1)) >= job.Wakeable) return;
+    woken += bells[bell].Ring();
+  }
 }
 
 void WorkerPool::WorkerLoop(Bell& bell) {
@@ -125,7 +146,7 @@ void WorkerPool::WorkerLoop(Bell& bell) {
     busy_.fetch_add(1);
     ranBands = false;
     if (Job* job = job_.load()) {
-      RingBells(*job, kWorkerBells);
+      RingBells(*job, bells_.get(), kWorkerWakes);
       ranBands = RunBands(*job);
     }
     if (busy_.fetch_sub(1) == 1) {
@@ -153,8 +174,9 @@ int WorkerPool::Run(FcBandProc proc, void* context, int bands) {
   }
   std::lock_guard<std::mutex> serial(submit_);
   StartThreads();
+  job.Wakeable = std::min(int(threads_.size()), bands - 1);
   job_.store(&job);
-  RingBells(job, kCallerBells);
+  RingBells(job, bells_.get(), kCallerWakes);
   RunBands(job);
   // Every band is claimed now; each one still running is held by a thread counted in busy_ (it
   // counted itself before it claimed). Once job_ is cleared no thread can take the job up any more.
