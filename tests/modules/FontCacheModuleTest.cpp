@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstring>
 #include <set>
@@ -271,13 +272,19 @@ struct BandThreads {
   }
 };
 
+int AllowedProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 0;
+  return int(std::bitset<sizeof(DWORD_PTR) * 8>(process).count());
+}
+
 TEST(FontCacheModule, WorkerPoolRunsBandsInParallelAndJoins) {
   Module& m = TheModule();
   ASSERT_NE(m.AcquireBank, nullptr);
   FcThreadBank* bank = m.AcquireBank(1);
   ASSERT_NE(bank, nullptr);
   const int workers = bank->Ops->WorkerCount(bank);
-  EXPECT_EQ(workers, int(std::thread::hardware_concurrency()) > 0 ? std::min<int>(64, std::thread::hardware_concurrency()) : 1);
+  EXPECT_EQ(workers, std::min(64, AllowedProcessors()));
   FcJob* job = bank->Ops->CreateJob(bank);
   ASSERT_NE(job, nullptr);
   BandThreads b;
@@ -289,6 +296,24 @@ TEST(FontCacheModule, WorkerPoolRunsBandsInParallelAndJoins) {
   EXPECT_EQ(int(std::set<DWORD>(b.Threads.begin(), b.Threads.end()).size()), workers);
   job->Ops->Release(job);
   bank->Ops->Release(bank);
+}
+
+// The shared pool is sized to the processors the process may run on, not to the machine.
+TEST(FontCacheModule, WorkerPoolFollowsTheProcessAffinityMask) {
+  Module& m = TheModule();
+  ASSERT_NE(m.AcquireBank, nullptr);
+  DWORD_PTR saved = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &saved, &system));
+  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), saved & (~saved + 1)));  // its lowest processor
+  FcThreadBank* narrowed = m.AcquireBank(1);  // no other holder: a new pool
+  ASSERT_NE(narrowed, nullptr);
+  EXPECT_EQ(narrowed->Ops->WorkerCount(narrowed), 1);
+  narrowed->Ops->Release(narrowed);
+  ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), saved));
+  FcThreadBank* full = m.AcquireBank(1);
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(full->Ops->WorkerCount(full), std::min(64, AllowedProcessors()));
+  full->Ops->Release(full);
 }
 
 }  // namespace
