@@ -217,13 +217,24 @@ TEST(RendererCellRaster, RandomPolygonsGiveAggsSpans) {
   }
 }
 
-TEST(RendererCellRaster, LargeBoxesAreLeftToAgg) {
+TEST(RendererCellRaster, BoxesItCannotTakeAreLeftToTheCaller) {
   CellRaster raster;
   EXPECT_FALSE(raster.Begin(0, 0, 5000, 10, 0, 0, 8000, 100, FillRule::NonZero)) << "wider than the limit";
   EXPECT_FALSE(raster.Begin(0, 0, 2000, 2000, 0, 0, 4000, 4000, FillRule::NonZero)) << "more cells than the limit";
   // A huge path in a small clip box needs only the clip box's cells.
   EXPECT_TRUE(raster.Begin(-1e9, -1e9, 1e9, 1e9, 0, 0, 200, 200, FillRule::NonZero));
   EXPECT_TRUE(raster.Sweep([](int, int, int, const uint8_t*) {}));
+
+  // Points beyond the box given to Begin: the sweep refuses, hands on nothing, and leaves the
+  // buffer clean for the next path.
+  ASSERT_TRUE(raster.Begin(50, 50, 60, 60, 0, 0, 120, 120, FillRule::NonZero));
+  const Polygon disc = Ellipse(60, 60, 30, 30, true);
+  raster.MoveTo(disc[0].x, disc[0].y);
+  for (const Pt& p : disc) raster.LineTo(p.x, p.y);
+  int spans = 0;
+  EXPECT_FALSE(raster.Sweep([&](int, int, int, const uint8_t*) { ++spans; }));
+  EXPECT_EQ(spans, 0);
+  ExpectSameSpans(raster, {Ellipse(56, 57, 40, 33, true)}, {0, 0, 120, 120}, FillRule::NonZero, "path after a refused one");
 }
 
 }  // namespace

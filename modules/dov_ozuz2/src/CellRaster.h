@@ -60,7 +60,11 @@ class CellRaster {
   }
   void RenderHline(int ey, int x1, int y1, int x2, int y2);
   void RenderRun(int ey, int x1, int y1, int x2, int y2);  // RenderHline over several cells
-  unsigned Alpha(int area) const;
+  // AGG's calculate_alpha without gamma: coverage 0..255 of an accumulated area.
+  template <FillRule Rule>
+  static unsigned Alpha(int area);
+  template <FillRule Rule, class SpanFn>
+  void SweepRows(SpanFn& fn);
   void Close();
   void Discard();  // clears the touched cells without handing anything on
 
@@ -82,10 +86,11 @@ class CellRaster {
   int startIX_ = 0, startIY_ = 0, lastIX_ = 0, lastIY_ = 0;
 };
 
-inline unsigned CellRaster::Alpha(int area) const {
+template <FillRule Rule>
+unsigned CellRaster::Alpha(int area) {
   int cover = area >> (agg::poly_subpixel_shift * 2 + 1 - 8);
   if (cover < 0) cover = -cover;
-  if (rule_ == FillRule::EvenOdd) {
+  if (Rule == FillRule::EvenOdd) {
     cover &= 511;
     if (cover > 256) cover = 512 - cover;
   }
@@ -100,6 +105,17 @@ bool CellRaster::Sweep(SpanFn&& fn) {
     Discard();
     return false;
   }
+  if (rule_ == FillRule::NonZero) {
+    SweepRows<FillRule::NonZero>(fn);
+  } else {
+    SweepRows<FillRule::EvenOdd>(fn);
+  }
+  empty_ = true;
+  return true;
+}
+
+template <FillRule Rule, class SpanFn>
+void CellRaster::SweepRows(SpanFn& fn) {
   for (int r = minRow_; r <= maxRow_; ++r) {
     uint64_t* bits = bits_.data() + size_t(r) * size_t(words_);
     Cell* row = cells_.data() + size_t(r) * size_t(width_);
@@ -129,10 +145,10 @@ bool CellRaster::Sweep(SpanFn&& fn) {
         const int cx = (w << 6) + __builtin_ctzll(word);
         word &= word - 1;
         Cell& c = row[cx];
-        if (pos >= 0 && cx > pos) put(pos, cx, Alpha(int(unsigned(cover) << 9)));
+        if (pos >= 0 && cx > pos) put(pos, cx, Alpha<Rule>(int(unsigned(cover) << 9)));
         cover += c.cover;
         if (c.area) {
-          put(cx, cx + 1, Alpha(int(unsigned(cover) << 9) - c.area));
+          put(cx, cx + 1, Alpha<Rule>(int(unsigned(cover) << 9) - c.area));
           pos = cx + 1;
         } else {
           pos = cx;  // as AGG: a cell without area starts the run that follows it
@@ -143,8 +159,6 @@ bool CellRaster::Sweep(SpanFn&& fn) {
     }
     if (spanStart >= 0) fn(y, x0_ + spanStart, pos - spanStart, covers_.data() + spanStart);
   }
-  empty_ = true;
-  return true;
 }
 
 }  // namespace dovagg
