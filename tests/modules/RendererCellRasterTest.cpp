@@ -222,7 +222,7 @@ TEST(RendererCellRaster, BoxesItCannotTakeAreLeftToTheCaller) {
   EXPECT_FALSE(raster.Begin(0, 0, 5000, 10, 0, 0, 8000, 100, FillRule::NonZero)) << "wider than the limit";
   EXPECT_FALSE(raster.Begin(0, 0, 2000, 2000, 0, 0, 4000, 4000, FillRule::NonZero)) << "more cells than the limit";
   // A huge path in a small clip box needs only the clip box's cells.
-  EXPECT_TRUE(raster.Begin(-1e9, -1e9, 1e9, 1e9, 0, 0, 200, 200, FillRule::NonZero));
+  EXPECT_TRUE(raster.Begin(-1e300, -1e12, 1e12, 1e300, 0, 0, 200, 200, FillRule::NonZero));
   EXPECT_TRUE(raster.Sweep([](int, int, int, const uint8_t*) {}));
 
   // Points beyond the box given to Begin: the sweep refuses, hands on nothing, and leaves the

@@ -22,10 +22,12 @@ bool CellRaster::Begin(double minX, double minY, double maxX, double maxY, int c
   clipper_.clip_box(clipX1, clipY1, clipX2, clipY2);
   // Rounding to 24.8 moves a point by at most 1/512 pixel, and the clipper puts points on the
   // clip box's edges, right and bottom ones included: one cell of margin, cut to the clip box.
-  const int x0 = std::max(clipX1, int(std::floor(minX)) - 1);
-  const int x1 = std::min(clipX2, int(std::floor(maxX)) + 1);
-  const int y0 = std::max(clipY1, int(std::floor(minY)) - 1);
-  const int y1 = std::min(clipY2, int(std::floor(maxY)) + 1);
+  // Cut in floating point, so that far points convert safely.
+  auto cut = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo) - 1, double(hi) + 1)); };
+  const int x0 = std::max(clipX1, cut(std::floor(minX) - 1, clipX1, clipX2));
+  const int x1 = std::min(clipX2, cut(std::floor(maxX) + 1, clipX1, clipX2));
+  const int y0 = std::max(clipY1, cut(std::floor(minY) - 1, clipY1, clipY2));
+  const int y1 = std::min(clipY2, cut(std::floor(maxY) + 1, clipY1, clipY2));
   if (x0 > x1 || y0 > y1) return true;  // outside the clip box: no coverage
   const int width = x1 - x0 + 1, height = y1 - y0 + 1;
   if (width > kMaxWidth || int64_t(width) * height > kMaxCells) return false;

@@ -21,12 +21,12 @@ enum class FillRule { NonZero, EvenOdd };
 class CellRaster {
  public:
   // Bounding boxes wider than this or of more cells than kMaxCells are left to AGG: AGG's walk
-  // splits lines of 16384 pixels or more, and the buffer stays a few mebibytes.
+  // splits lines of 16384 pixels or more, and the buffer stays within 8 MiB (kept for reuse).
   static constexpr int kMaxWidth = 4096;
   static constexpr int64_t kMaxCells = int64_t(1) << 20;
 
   // Starts a path whose points lie within [minX, maxX] x [minY, maxY] (raster coordinates,
-  // finite), clipped to the pixel box [clipX1, clipX2) x [clipY1, clipY2). False when the
+  // not NaN), clipped to the pixel box [clipX1, clipX2) x [clipY1, clipY2). False when the
   // clipped box is above the limits; nothing is kept then.
   bool Begin(double minX, double minY, double maxX, double maxY, int clipX1, int clipY1, int clipX2,
              int clipY2, FillRule rule);
