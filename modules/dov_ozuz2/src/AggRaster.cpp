@@ -2,6 +2,7 @@
 
 #include "AggBlend.h"
 #include "AggGradient.h"
+#include "CellRaster.h"
 
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
@@ -11,6 +12,7 @@
 #include <agg_trans_affine.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -43,14 +45,35 @@ bool AxisAlignedRectangle(const std::vector<Point>& p, const FlatPath& path, dou
   return r[0] < r[2] && r[1] < r[3];
 }
 
+// The bounding box of the polygons' points (subpaths of at least three points); false when
+// there are none.
+bool PolygonBounds(const FlatPath& path, const std::vector<Point>& mapped, Point& lo, Point& hi) {
+  bool any = false;
+  for (const FlatPath::Sub& sub : path.subs) {
+    if (sub.count < 3) continue;
+    const Point* p = mapped.data() + sub.begin;
+    if (!any) lo = hi = p[0], any = true;
+    for (uint32_t i = 0; i < sub.count; ++i) {
+      lo.x = std::min(lo.x, p[i].x), lo.y = std::min(lo.y, p[i].y);
+      hi.x = std::max(hi.x, p[i].x), hi.y = std::max(hi.y, p[i].y);
+    }
+  }
+  return any;
+}
+
 // Fraction of the unit cell [i, i + 1) that the interval [a, b) covers.
 double Overlap(int i, double a, double b) {
   return std::max(0.0, std::min(b, i + 1.0) - std::max(a, double(i)));
 }
 
+std::atomic<bool> useCellRaster{true};
+
 }  // namespace
 
+void UseCellRasterForTesting(bool use) { useCellRaster.store(use, std::memory_order_relaxed); }
+
 struct Raster::Impl {
+  CellRaster cells;
   Rasterizer ras;
   agg::scanline_u8 sl;
   std::vector<Point> mapped;
@@ -84,49 +107,58 @@ void RectangleRows(const double* r, const Surface& s, PaintRow&& paintRow) {
   }
 }
 
+// AGG's rasteriser as a span source, for paths whose box is too large for CellRaster.
+struct AggSpans {
+  Rasterizer& ras;
+  agg::scanline_u8& sl;
+  template <class SpanFn>
+  bool Sweep(SpanFn&& fn) {
+    if (!ras.rewind_scanlines()) return true;
+    sl.reset(ras.min_x(), ras.max_x());
+    while (ras.sweep_scanline(sl)) {
+      unsigned n = sl.num_spans();
+      for (auto span = sl.begin(); n != 0; --n, ++span) fn(sl.y(), span->x, int(span->len), span->covers);
+    }
+    return true;
+  }
+};
+
 // The rasterised rows, each span cut to the clip box as renderer_base cuts it. `paint` gets the
 // row's pixels, the span as rasterised (x, y, len: what a span generator must be run over), and
-// the part inside the clip box (skip pixels from x, then count).
-template <class PaintSpan>
-void SweepSpans(Rasterizer& ras, agg::scanline_u8& sl, const Surface& s, PaintSpan&& paint) {
-  if (!ras.rewind_scanlines()) return;
-  sl.reset(ras.min_x(), ras.max_x());
+// the part inside the clip box (skip pixels from x, then count). False when the source could
+// not rasterise the path (nothing painted).
+template <class Spans, class PaintSpan>
+bool SweepSpans(Spans& spans, const Surface& s, PaintSpan&& paint) {
   const ptrdiff_t stride = s.stride;
   uint8_t* origin = stride < 0 ? s.pixels - ptrdiff_t(s.height - 1) * stride : s.pixels;  // row 0
-  while (ras.sweep_scanline(sl)) {
-    const int y = sl.y();
-    if (y < s.clipY1 || y >= s.clipY2) continue;
-    uint8_t* row = origin + ptrdiff_t(y) * stride;
-    unsigned n = sl.num_spans();
-    for (auto span = sl.begin(); n != 0; --n, ++span) {
-      const int x = span->x, len = span->len;
-      const int from = std::max(x, s.clipX1), to = std::min(x + len, s.clipX2);
-      if (from < to) paint(row, x, y, len, from - x, to - from, span->covers);
-    }
-  }
+  return spans.Sweep([&](int y, int x, int len, const agg::int8u* covers) {
+    if (y < s.clipY1 || y >= s.clipY2) return;
+    const int from = std::max(x, s.clipX1), to = std::min(x + len, s.clipX2);
+    if (from < to) paint(origin + ptrdiff_t(y) * stride, x, y, len, from - x, to - from, covers);
+  });
 }
 
 // Flattened: the sweep and the blend are inlined into one loop.
-[[gnu::flatten, gnu::noinline]] void PaintSolid(Rasterizer& ras, agg::scanline_u8& sl, const Surface& s,
-                                                const agg::rgba8& color) {
-  SweepSpans(ras, sl, s, [&](uint8_t* row, int x, int, int, int skip, int count, const agg::int8u* covers) {
+template <class Spans>
+[[gnu::flatten, gnu::noinline]] bool PaintSolid(Spans& spans, const Surface& s, const agg::rgba8& color) {
+  return SweepSpans(spans, s, [&](uint8_t* row, int x, int, int, int skip, int count, const agg::int8u* covers) {
     BlendSolidSpan(row + 4 * ptrdiff_t(x + skip), color, covers + skip, count);
   });
 }
 
-[[gnu::flatten, gnu::noinline]] void PaintGradient(Rasterizer& ras, agg::scanline_u8& sl,
-                                                   std::vector<agg::rgba8>& colors, BaseRenderer& ren,
-                                                   GradientSpan& gen, const double* rect,
-                                                   const Surface& s) {
-  if (!rect) {
-    SweepSpans(ras, sl, s, [&](uint8_t* row, int x, int y, int len, int skip, int count,
-                               const agg::int8u* covers) {
-      if (colors.size() < size_t(len)) colors.resize(len);
-      gen.generate(colors.data(), x, y, unsigned(len));
-      BlendColorSpan(row + 4 * ptrdiff_t(x + skip), colors.data() + skip, covers + skip, count);
-    });
-    return;
-  }
+template <class Spans>
+[[gnu::flatten, gnu::noinline]] bool PaintGradient(Spans& spans, std::vector<agg::rgba8>& colors,
+                                                   GradientSpan& gen, const Surface& s) {
+  return SweepSpans(spans, s, [&](uint8_t* row, int x, int y, int len, int skip, int count,
+                                  const agg::int8u* covers) {
+    if (colors.size() < size_t(len)) colors.resize(len);
+    gen.generate(colors.data(), x, y, unsigned(len));
+    BlendColorSpan(row + 4 * ptrdiff_t(x + skip), colors.data() + skip, covers + skip, count);
+  });
+}
+
+[[gnu::noinline]] void PaintGradientRectangle(std::vector<agg::rgba8>& colors, BaseRenderer& ren,
+                                              GradientSpan& gen, const double* rect, const Surface& s) {
   RectangleRows(rect, s, [&](int x, int y, int len, agg::int8u first, agg::int8u inner,
                              agg::int8u last) {
     colors.resize(len);
@@ -141,6 +173,26 @@ void SweepSpans(Rasterizer& ras, agg::scanline_u8& sl, const Surface& s, PaintSp
   });
 }
 
+// Feeds the polygons of at least three points (the others have no area) to a rasteriser with
+// AGG's move_to_d / line_to_d / close_polygon interface.
+template <class Polygons>
+void AddPolygons(Polygons&& target, const FlatPath& path, const std::vector<Point>& mapped) {
+  for (const FlatPath::Sub& sub : path.subs) {
+    if (sub.count < 3) continue;
+    const Point* p = mapped.data() + sub.begin;
+    target.MoveTo(p[0].x, p[0].y);
+    for (uint32_t i = 1; i < sub.count; ++i) target.LineTo(p[i].x, p[i].y);
+    target.ClosePolygon();
+  }
+}
+
+struct AggPolygons {
+  Rasterizer& ras;
+  void MoveTo(double x, double y) { ras.move_to_d(x, y); }
+  void LineTo(double x, double y) { ras.line_to_d(x, y); }
+  void ClosePolygon() { ras.close_polygon(); }
+};
+
 }  // namespace
 
 void Raster::Fill(const Surface& s, const FlatPath& path, const Affine& toRaster,
@@ -153,47 +205,53 @@ void Raster::Fill(const Surface& s, const FlatPath& path, const Affine& toRaster
     if (!Usable(p)) return;  // also NaN
     m.mapped[i] = p;
   }
-  agg::rendering_buffer buffer(s.pixels, s.width, s.height, s.stride);
-  PixFmt pixf(buffer);
-  BaseRenderer ren(pixf);
-  ren.clip_box(s.clipX1, s.clipY1, s.clipX2 - 1, s.clipY2 - 1);
+  const bool solid = paint.kind == ResolvedPaint::Kind::Solid;
+  if (solid && paint.solid.a == 0) return;
+  if (!solid) {
+    m.gradient.Reset(paint.kind == ResolvedPaint::Kind::Linear ? GradientShape::Linear : GradientShape::Radial,
+                     ToAgg(paint.toGradient), paint.d1, paint.d2, paint.lut.entries);
+  }
 
   double rect[4];
-  const bool rectangle = AxisAlignedRectangle(m.mapped, path, rect);
-  if (!rectangle) {
-    m.ras.reset();
-    m.ras.filling_rule(agg::fill_non_zero);
-    m.ras.clip_box(s.clipX1, s.clipY1, s.clipX2, s.clipY2);
-    for (const FlatPath::Sub& sub : path.subs) {
-      if (sub.count < 3) continue;  // no area
-      const Point* p = m.mapped.data() + sub.begin;
-      m.ras.move_to_d(p[0].x, p[0].y);
-      for (uint32_t i = 1; i < sub.count; ++i) m.ras.line_to_d(p[i].x, p[i].y);
-      m.ras.close_polygon();
+  if (AxisAlignedRectangle(m.mapped, path, rect)) {
+    agg::rendering_buffer buffer(s.pixels, s.width, s.height, s.stride);
+    PixFmt pixf(buffer);
+    BaseRenderer ren(pixf);
+    ren.clip_box(s.clipX1, s.clipY1, s.clipX2 - 1, s.clipY2 - 1);
+    if (!solid) {
+      PaintGradientRectangle(m.colors, ren, m.gradient, rect, s);
+      return;
     }
-  }
-
-  if (paint.kind == ResolvedPaint::Kind::Solid) {
-    if (paint.solid.a == 0) return;
-    if (rectangle) {
-      RectangleRows(rect, s, [&](int x, int y, int len, agg::int8u first, agg::int8u inner,
-                                 agg::int8u last) {
-        if (len == 1) {
-          ren.blend_pixel(x, y, paint.solid, std::min(first, last));
-          return;
-        }
-        ren.blend_pixel(x, y, paint.solid, first);
-        if (len > 2) ren.blend_hline(x + 1, y, x + len - 2, paint.solid, inner);
-        ren.blend_pixel(x + len - 1, y, paint.solid, last);
-      });
-    } else {
-      PaintSolid(m.ras, m.sl, s, paint.solid);
-    }
+    RectangleRows(rect, s, [&](int x, int y, int len, agg::int8u first, agg::int8u inner,
+                               agg::int8u last) {
+      if (len == 1) {
+        ren.blend_pixel(x, y, paint.solid, std::min(first, last));
+        return;
+      }
+      ren.blend_pixel(x, y, paint.solid, first);
+      if (len > 2) ren.blend_hline(x + 1, y, x + len - 2, paint.solid, inner);
+      ren.blend_pixel(x + len - 1, y, paint.solid, last);
+    });
     return;
   }
-  m.gradient.Reset(paint.kind == ResolvedPaint::Kind::Linear ? GradientShape::Linear : GradientShape::Radial,
-                   ToAgg(paint.toGradient), paint.d1, paint.d2, paint.lut.entries);
-  PaintGradient(m.ras, m.sl, m.colors, ren, m.gradient, rectangle ? rect : nullptr, s);
+
+  // Small boxes (nearly every shape) take the sort-free rasteriser; both give the same spans.
+  Point lo{0, 0}, hi{0, 0};
+  if (useCellRaster.load(std::memory_order_relaxed) && PolygonBounds(path, m.mapped, lo, hi) &&
+      m.cells.Begin(lo.x, lo.y, hi.x, hi.y, s.clipX1, s.clipY1, s.clipX2, s.clipY2, FillRule::NonZero)) {
+    AddPolygons(m.cells, path, m.mapped);
+    if (solid ? PaintSolid(m.cells, s, paint.solid) : PaintGradient(m.cells, m.colors, m.gradient, s)) return;
+  }
+  m.ras.reset();
+  m.ras.filling_rule(agg::fill_non_zero);
+  m.ras.clip_box(s.clipX1, s.clipY1, s.clipX2, s.clipY2);
+  AddPolygons(AggPolygons{m.ras}, path, m.mapped);
+  AggSpans spans{m.ras, m.sl};
+  if (solid) {
+    PaintSolid(spans, s, paint.solid);
+  } else {
+    PaintGradient(spans, m.colors, m.gradient, s);
+  }
 }
 
 bool InsideNonZero(const FlatPath& path, Point q) {

@@ -1,5 +1,6 @@
-// The renderer's pixel stage: coverage of polygons by AGG's scanline rasteriser (non-zero
-// rule, linear coverage, no gamma), painted onto premultiplied BGRA pixels with a solid colour
+// The renderer's pixel stage: coverage of polygons by the sort-free CellRaster, or by AGG's
+// scanline rasteriser for large boxes, both with the same spans (non-zero rule, linear
+// coverage, no gamma), painted onto premultiplied BGRA pixels with a solid colour
 // or a gradient span (AggGradient.h) by the span blender (AggBlend.h). Axis-aligned rectangles
 // take an exact fast path.
 #pragma once
@@ -56,6 +57,10 @@ class Raster {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Test seam: false sends every path to AGG's rasteriser, the reference whose spans CellRaster
+// must give; true (the default) lets boxes within CellRaster's limits take it.
+void UseCellRasterForTesting(bool use);
 
 // Winding number test of the point against the polygons (open subpaths closed).
 bool InsideNonZero(const FlatPath& path, Point p);
