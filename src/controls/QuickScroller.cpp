@@ -118,6 +118,18 @@ void TQuickScroller::SetRange(double SelectionMin, double AMax, double AMin) {
   Relayout();
 }
 
+void TQuickScroller::StopGlide() {
+  TScrollerBehaviour& B = *Behaviour_;
+  // An immediate move ends the smoothing and, when it changes the position, the inertia glide.
+  B.MoveTo(true, 0, B.SelLength(), B.DisplayPosition());
+  if (!B.Gliding()) return;
+  // A glide that did not move: one step without inertia time ends it through its own ending.
+  const int32_t Inertia = B.InertiaTime();
+  B.SetInertiaTime(0);
+  B.InertiaStep();
+  B.SetInertiaTime(Inertia);
+}
+
 void TQuickScroller::SetOrientation(TOrientation V) {
   Behaviour_->SetOrientation(V);
   SetUpParts();
