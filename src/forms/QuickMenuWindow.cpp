@@ -133,6 +133,7 @@ void TQuickPopupMenuWindow::CreateScrollBar() {
   using namespace scroller;
   ScrollBar_ = std::make_unique<TNumBar>(nullptr);
   TNumBar& Bar = *ScrollBar_;
+  SetDispMetrics(&Bar, PopupMetrics);  // first: the elastic widening of the range is scaled
   Bar.SetVisible(false);
   Bar.SetTabStop(false);
   Bar.SetOrientation(trHorizontal);
@@ -153,7 +154,6 @@ void TQuickPopupMenuWindow::CreateScrollBar() {
   if (Font >= 0) Bar.SetQuickFont(*Preset(Font));
   Bar.OnChange = vcl::TNotifyEvent::Bind<&TQuickPopupMenuWindow::ScrollBarChange>(this);
   Bar.OnSetKnobWidth = TSetKnobWidth::Bind<&TQuickPopupMenuWindow::ScrollBarSetKnobWidth>(this);
-  SetDispMetrics(&Bar, PopupMetrics);
 }
 
 TQuickPopupMenuWindow::~TQuickPopupMenuWindow() {

@@ -3,7 +3,8 @@
 // tree on a mismatch), a real pointer click (xdotool) that runs the item's click after the loop,
 // real keys that move the selection and Escape that closes the menu, a wheel notch that moves the
 // selection, the number bar of a menu wider than its window under a real arrow click, the wheel, a
-// knob drag that also closes a submenu and a key that selects a row beyond the view, a
+// knob drag that also closes a submenu, a press that stops the bar's glide and a key that
+// selects a row beyond the view, a
 // submenu at the right edge of the screen that opens on the left of its parent, and a menu freed
 // with its owner while open that leaves no window behind.
 #include <windows.h>
@@ -396,6 +397,36 @@ TEST_F(QuickMenuScrolling, KnobDragScrollsAndClosesTheSubmenu) {
   EXPECT_EQ(Offset, Position) << "the rows stand where the bar is";
   EXPECT_EQ(ItemBefore, 0);
   EXPECT_GT(ItemAfter, ItemBefore) << "a later row is under the same point";
+  EXPECT_EQ(Rec.Clicked, "");
+}
+
+// A press inside the window, as the menu loop receives it, stops the bar's glide where it is.
+TEST_F(QuickMenuScrolling, PressInsideTheWindowStopsTheGlide) {
+  BuildWideMenu();
+  bool GlidingBefore = false, GlidingAfter = true;
+  int32_t Max = -1, Stopped = -1, Later = -1;
+  Script.Then(300, [&] {
+    TNumBar& Bar = Root().ScrollBar();
+    Max = Bar.MoveMax();
+    Bar.Behaviour().MoveTo(true, scroller::mfSmooth, 0, Max);  // a glide of 350 ms toward the end
+    GlidingBefore = Bar.Behaviour().Smoothing();
+    const POINT P{Root().Props.BorderWidth + 10, Root().Props.BorderWidth + 5};  // on the first row
+    PostMessageW(static_cast<HWND>(Root().Handle()), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.x, P.y));
+  });
+  Script.Then(60, [&] {
+    GlidingAfter = Root().ScrollBar().Behaviour().Smoothing();
+    Stopped = Root().ScrollOffset();
+  });
+  Script.Then(500, [&] {
+    Later = Root().ScrollOffset();
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(3000);
+  Menu->Popup(100, 20);
+  EXPECT_TRUE(GlidingBefore);
+  EXPECT_FALSE(GlidingAfter);
+  EXPECT_LT(Stopped, Max);
+  EXPECT_EQ(Later, Stopped) << "the rows stay where the glide stopped";
   EXPECT_EQ(Rec.Clicked, "");
 }
 
