@@ -1,16 +1,16 @@
 // The window-system half of the menu window: a topmost tool popup that never activates, painted
 // from a 32-bit bitmap, the host of the number bar that scrolls it (a child window whose messages
-// reach it through the menu loop's normal dispatch), horizontal pan gestures, the layered alpha,
-// the monitor work area, and the click fade that outlives the menu: it takes the window over,
-// shrinks it to the clicked row and frees itself when faded out.
+// reach it through the menu loop's normal dispatch), horizontal pan gestures with the tablet
+// feedback off, the layered alpha, the monitor work area, and the click fade that outlives the
+// menu: it takes the window over, shrinks it to the clicked row and frees itself when faded out.
 #include <windows.h>
 
 #include <list>
 
 #include "Application.h"
-#include "ControlsPlatform.h"
 #include "DIBmp.h"
 #include "QuickAnim.h"
+#include "QuickControls.h"
 #include "QuickDispMetrics.h"
 #include "QuickMenuWindow.h"
 #include "QuickPopupPlatform.h"
@@ -207,6 +207,8 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
       case WM_GESTURE:
         if (HandleGesture(LParam)) return 0;
         return DefWindowProcW(Window_, Msg, WParam, LParam);
+      case kTabletQueryGestureStatusMessage:  // no press-and-hold, pen or touch feedback over a menu
+        return TabletGestureStatus(0);
       default:
         return DefWindowProcW(Window_, Msg, WParam, LParam);
     }
@@ -221,11 +223,12 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
   // A horizontal pan scrolls the bar; other gestures are left to the system.
   bool HandleGesture(LPARAM Handle) {
     vcl::TGestureEventInfo Info;
-    if (!vcl::platform::ReadSystemGesture(Handle, Info) || Info.GestureId != GID_PAN) return false;
+    vcl::TGestureReader& Reader = vcl::GestureReader();
+    if (!Reader.Read(Handle, Info) || Info.GestureId != GID_PAN) return false;
     POINT P{Info.Location.X, Info.Location.Y};
     ScreenToClient(Window_, &P);
     PanGesture(P.x, (Info.Flags & GF_BEGIN) != 0, (Info.Flags & GF_INERTIA) != 0);
-    vcl::platform::CloseSystemGesture(Handle);
+    Reader.Close(Handle);
     return true;
   }
 

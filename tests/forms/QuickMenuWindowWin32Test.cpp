@@ -3,8 +3,8 @@
 // tree on a mismatch), a real pointer click (xdotool) that runs the item's click after the loop,
 // real keys that move the selection and Escape that closes the menu, a wheel notch that moves the
 // selection, the number bar of a menu wider than its window under a real arrow click, the wheel, a
-// knob drag that also closes a submenu, a press that stops the bar's glide and a key that
-// selects a row beyond the view, a
+// knob drag that also closes a submenu, a press that stops the bar's glide, a pan gesture and a
+// key that selects a row beyond the view, a
 // submenu at the right edge of the screen that opens on the left of its parent, and a menu freed
 // with its owner while open that leaves no window behind.
 #include <windows.h>
@@ -22,6 +22,7 @@
 
 #include "Application.h"
 #include "DIBmp.h"
+#include "QuickControls.h"
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
 #include "QuickFontModule.h"
@@ -428,6 +429,48 @@ TEST_F(QuickMenuScrolling, PressInsideTheWindowStopsTheGlide) {
   EXPECT_LT(Stopped, Max);
   EXPECT_EQ(Later, Stopped) << "the rows stay where the glide stopped";
   EXPECT_EQ(Rec.Clicked, "");
+}
+
+// Gesture records supplied by the test instead of the system's.
+class TPanRecords final : public vcl::TGestureReader {
+ public:
+  bool Read(intptr_t Handle, vcl::TGestureEventInfo& Info) override {
+    if (Handle <= 0 || Handle > static_cast<intptr_t>(Records.size())) return false;
+    Info = Records[Handle - 1];
+    return true;
+  }
+  void Close(intptr_t) override { ++Closed; }
+  std::vector<vcl::TGestureEventInfo> Records;
+  int32_t Closed = 0;
+};
+
+// A horizontal pan scrolls with the finger; the window asks for no tablet feedback.
+TEST_F(QuickMenuScrolling, PanGestureScrollsAndTabletFeedbackIsOff) {
+  BuildWideMenu();
+  TPanRecords Pan;
+  vcl::SetGestureReader(&Pan);
+  int32_t Offset = -1;
+  LRESULT Status = -1;
+  Script.Then(300, [&] {
+    TQuickPopupMenuWindow& W = Root();
+    HWND Window = static_cast<HWND>(W.Handle());
+    const int32_t Y = W.Bounds.Top + 30;
+    Pan.Records = {{GID_PAN, GF_BEGIN, vcl::TPoint{W.Bounds.Left + 60, Y}, 0},
+                   {GID_PAN, 0, vcl::TPoint{W.Bounds.Left + 20, Y}, 0}};
+    SendMessageW(Window, WM_GESTURE, GID_PAN, 1);
+    SendMessageW(Window, WM_GESTURE, GID_PAN, 2);
+    Status = SendMessageW(Window, kTabletQueryGestureStatusMessage, 0, 0);
+  });
+  Script.Then(700, [&] {
+    Offset = Root().ScrollOffset();
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(3000);
+  Menu->Popup(100, 20);
+  vcl::SetGestureReader(nullptr);
+  EXPECT_EQ(Offset, 40) << "40 pixels to the left";
+  EXPECT_EQ(Pan.Closed, 2);
+  EXPECT_EQ(static_cast<uint32_t>(Status), TabletGestureStatus(0));
 }
 
 // Up from no selection wraps to the last row, in the last column: it scrolls into view.
