@@ -37,7 +37,9 @@ class TQuickScroller::THost : public IScrollerHost {
   void StartAnim(bool Inertia) override { ::StartAnim(false, Inertia ? &InertiaTick : &SmoothTick, &S_); }
   void StopAnim(bool Inertia) override { ::StopAnim(Inertia ? &InertiaTick : &SmoothTick, &S_); }
   int32_t AnimInterval() const override { return std::max(::AnimInterval(), 1); }
-  int32_t TicksDue() const override { return AnimTicksDue(); }
+  // Inside a timer call the intervals due; a glide's first step, taken at once from input, is one
+  // step (the timer's count outside its calls holds every interval since the last such query).
+  int32_t TicksDue() const override { return InTimerCall ? AnimTicksDue() : 1; }
   double NowMs() const override {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
@@ -82,6 +84,7 @@ class TQuickScroller::THost : public IScrollerHost {
   }
   void LayoutChanged() override { S_.SyncParts(); }
   vcl::TPoint Last{0, 0};
+  bool InTimerCall = false;
 
  private:
   TQuickScroller& S_;
@@ -116,6 +119,18 @@ void TQuickScroller::SetRange(double SelectionMin, double AMax, double AMin) {
   Behaviour_->SetRange(SelectionMin, AMax, AMin);
   TQuickBorderedControl::SetEnabled(Behaviour_->Enabled());
   Relayout();
+}
+
+void TQuickScroller::StopGlide() {
+  TScrollerBehaviour& B = *Behaviour_;
+  // An immediate move ends the smoothing and, when it changes the position, the inertia glide.
+  B.MoveTo(true, 0, B.SelLength(), B.DisplayPosition());
+  if (!B.Gliding()) return;
+  // A glide that did not move: one step without inertia time ends it through its own ending.
+  const int32_t Inertia = B.InertiaTime();
+  B.SetInertiaTime(0);
+  B.InertiaStep();
+  B.SetInertiaTime(Inertia);
 }
 
 void TQuickScroller::SetOrientation(TOrientation V) {
@@ -338,8 +353,18 @@ void TQuickScroller::KeyUp(uint16_t& Key, vcl::TShiftState Shift) {
   if (Key && Behaviour_->KeyUp(Key)) Key = 0;
 }
 
-void FC_API TQuickScroller::SmoothTick(void* Self) { static_cast<TQuickScroller*>(Self)->Behaviour_->SmoothStep(); }
-void FC_API TQuickScroller::InertiaTick(void* Self) { static_cast<TQuickScroller*>(Self)->Behaviour_->InertiaStep(); }
+void FC_API TQuickScroller::SmoothTick(void* Self) {
+  auto* S = static_cast<TQuickScroller*>(Self);
+  S->Host_->InTimerCall = true;
+  S->Behaviour_->SmoothStep();
+  S->Host_->InTimerCall = false;
+}
+void FC_API TQuickScroller::InertiaTick(void* Self) {
+  auto* S = static_cast<TQuickScroller*>(Self);
+  S->Host_->InTimerCall = true;
+  S->Behaviour_->InertiaStep();
+  S->Host_->InTimerCall = false;
+}
 void TQuickScroller::RepeatTimerTick(vcl::TObject*) { Behaviour_->RepeatTick(); }
 
 // ---- TQuickScrollerPart ---------------------------------------------------------------------------

@@ -77,6 +77,9 @@ class TQuickScroller : public TQuickBorderedControl {
   void SetMin(double V) { SetRange(Behaviour_->SelMin(), Behaviour_->Max(), V); }
   void SetMax(double V) { SetRange(Behaviour_->SelMin(), V, Behaviour_->Min()); }
   void SetPosition(double V) { Behaviour_->SetPosition(V); }
+  // Ends a running smoothing or inertia glide where the shown position is (the elastic edges
+  // still pull back into the move range).
+  void StopGlide();
   void SetSelLength(double V) { Behaviour_->SetSelLength(V); }
   void SetLineSize(double V) { Behaviour_->SetLineSize(V); }
   void SetPageSize(double V) { Behaviour_->SetPageSize(V); }

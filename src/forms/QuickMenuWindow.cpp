@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "BtnFrames.h"
 #include "DIBmp.h"
 #include "QuickAnim.h"
+#include "QuickControls.h"
 #include "QuickDispMetrics.h"
+#include "QuickFont.h"
 
 using vcl::TMenuItem;
 using vcl::TPoint;
@@ -105,11 +108,7 @@ TMenuItemSize MeasureMenuItem(TQuickMenuProp& P, const TMenuItem& Item, const TM
   return Size;
 }
 
-int32_t TMenuScrollBar::KnobLeft() const {
-  const int32_t Knob = std::min(KnobWidth(Track()), Track());
-  if (Max <= 0) return ArrowWidth;
-  return ArrowWidth + static_cast<int32_t>(static_cast<int64_t>(Track() - Knob) * Position / Max);
-}
+int32_t MenuScrollKnobWidth(int32_t Track) { return Track >= 504 ? 128 : Track / 4 + 2; }
 
 int32_t ClickFadeAlpha(int32_t Elapsed, int32_t StartAlpha) {
   const double F = 1 - Elapsed / 1152.0;
@@ -127,9 +126,39 @@ TQuickPopupMenuWindow::TQuickPopupMenuWindow(TQuickPopupMenu* OwnerMenu, TMenuIt
   GlowFall_ = AnimFactor(Interval, 300);
   Opening_ = AnimFactor(Interval, 200);
   OpeningFlash_ = AnimationLevel() > 2 ? 1.0f : 0.0f;
+  CreateScrollBar();
+}
+
+void TQuickPopupMenuWindow::CreateScrollBar() {
+  using namespace scroller;
+  ScrollBar_ = std::make_unique<TNumBar>(nullptr);
+  TNumBar& Bar = *ScrollBar_;
+  SetDispMetrics(&Bar, PopupMetrics);  // first: the elastic widening of the range is scaled
+  Bar.SetVisible(false);
+  Bar.SetTabStop(false);
+  Bar.SetOrientation(trHorizontal);
+  Bar.SetBorderStyle(bsNone);
+  Bar.SetOptions(nbInteger | nbElastic | nbAutoElastic | nbSlideKnob | nbUpdateOnChange | nbPaint_Arrows |
+                 nbPaint_Handle);
+  Bar.SetRange(0, 100, 0);
+  Bar.SetMoveRange(0, 5);
+  Bar.SetLineSize(50);
+  Bar.SetPageSize(100);
+  Bar.SetMoveSpeed(32);
+  Bar.SetSmoothingTime(350);
+  Bar.SetInertiaTime(1500);
+  Bar.SetArrowsWidth(23);
+  Bar.SetBtnStyle(FS_VectorTransparent);
+  Bar.SetStyle(ssSimpleOpaque);
+  const int32_t Font = FindPreset("P_Normal");
+  if (Font >= 0) Bar.SetQuickFont(*Preset(Font));
+  Bar.OnChange = vcl::TNotifyEvent::Bind<&TQuickPopupMenuWindow::ScrollBarChange>(this);
+  Bar.OnSetKnobWidth = TSetKnobWidth::Bind<&TQuickPopupMenuWindow::ScrollBarSetKnobWidth>(this);
 }
 
 TQuickPopupMenuWindow::~TQuickPopupMenuWindow() {
+  ScrollBar_->OnChange = {};
+  ScrollBar_->OnSetKnobWidth = {};
   if (AnimRegistered_) StopAllAnims(this);
 }
 
@@ -149,9 +178,15 @@ void TQuickPopupMenuWindow::Layout(int32_t X, int32_t Y, int32_t Alignment) {
   TMenuTextMetrics FontMetrics;
   TMenuTextMetrics& Text = TextMetrics_ ? *TextMetrics_ : FontMetrics;
 
-  ScrollBar_ = TMenuScrollBar{};
-  ScrollBar_.Height = RoundEven(17 * P.EffScale) | 1;
-  ScrollBar_.ArrowWidth = RoundEven(23 * P.EffScale) | 1;
+  // The bar takes the window's colours: the track between title and background, arrows and knob
+  // in the highlight colour.
+  TNumBar& Bar = *ScrollBar_;
+  Bar.SetScrollColor(MixColor(P.TitleBackColor, P.BackColor, 128));
+  Bar.QuickFont().SetColor(P.HighlightColor);
+  Bar.SetVisible(false);
+  Bar.SetPosition(0);
+  Bar.SetHeight(RoundEven(17 * P.EffScale) | 1);
+  Bar.SetArrowsWidth(RoundEven(23 * P.EffScale) | 1);
   ScrollOffset_ = 0;
 
   FillInfos();
@@ -184,7 +219,7 @@ void TQuickPopupMenuWindow::Layout(int32_t X, int32_t Y, int32_t Alignment) {
     }
     const TMenuItemSize Size = MeasureMenuItem(P, *Item->Items(I), Info, CheckGutterShown_, ArrowGutterShown_, Text);
     // A column full to the usable height continues in a new one (never leaving one empty).
-    if (ColumnHasItems && ColumnHeight + Size.Height > UsableHeight - ScrollBar_.Height + 1) {
+    if (ColumnHasItems && ColumnHeight + Size.Height > UsableHeight - Bar.Height() + 1) {
       Columns_.back().Gap = SM.Right + P.BreakGap + SM.Left;
       Tallest = std::max(Tallest, ColumnHeight);
       Columns_.push_back(TColumnInfo{I, Size.Width, 0});
@@ -231,13 +266,14 @@ void TQuickPopupMenuWindow::Layout(int32_t X, int32_t Y, int32_t Alignment) {
   }
 
   int32_t Width = SingleColumn ? Widest + 2 * BW + SM.Left + SM.Right : std::min(UsableWidth, TotalWidth_);
-  if (Columns_.size() > 1 && (Width < TotalWidth_ || SingleColumn)) {
-    ScrollBar_.Visible = true;
-    ScrollBar_.Max = std::max(0, TotalWidth_ - Width);
-    Height += ScrollBar_.Height - 1;
-    ScrollBar_.LineSize = Menu->FixedColumnWidth > 0 ? Widest + P.BreakGap : 50;
-    ScrollBar_.PageSize = 4 * ScrollBar_.LineSize;
+  const bool Scrolls = Columns_.size() > 1 && (Width < TotalWidth_ || SingleColumn);
+  if (Scrolls) {
+    Bar.SetRange(0, std::max(0, TotalWidth_ - Width), 0);
+    Height += Bar.Height() - 1;
+    Bar.SetLineSize(Menu->FixedColumnWidth > 0 ? Widest + P.BreakGap : 50);
+    Bar.SetPageSize(4 * Bar.LineSize());
   }
+  AllowPanning(Scrolls);
 
   if (Item == Menu->RootItem()) {
     if (Menu->OpeningDirection == 3) X -= Width;
@@ -249,16 +285,17 @@ void TQuickPopupMenuWindow::Layout(int32_t X, int32_t Y, int32_t Alignment) {
   Y = std::max(std::min(Y, TopLimit + UsableHeight - Height), TopLimit);
 
   Bounds = vcl::Bounds(X, Y, Width, Height);
-  if (ScrollBar_.Visible)
-    ScrollBar_.Bounds = vcl::Bounds(BW, Height - ScrollBar_.Height - BW, Width - 2 * BW, ScrollBar_.Height);
   PlaceWindow(Bounds);
-  ScrollBarChanged();
+  if (Scrolls) {
+    Bar.SetBounds(BW, Height - Bar.Height() - BW, Width - 2 * BW, Bar.Height());
+    Bar.SetVisible(true);
+  }
 }
 
 TRect TQuickPopupMenuWindow::InnerRect() const {
   const int32_t BW = Props.BorderWidth;
   TRect R{BW, BW, ClientWidth() - BW, ClientHeight() - BW};
-  if (ScrollBar_.Visible) R.Bottom -= ScrollBar_.Height;
+  if (ScrollBarShown()) R.Bottom -= ScrollBar_->Height();
   return R;
 }
 
@@ -314,7 +351,7 @@ void TQuickPopupMenuWindow::SelectionChanged(int32_t Old, int32_t New) {
 }
 
 void TQuickPopupMenuWindow::ScrollToItem(int32_t Index) {
-  if (!ScrollBar_.Visible || Index < 0 || Index >= static_cast<int32_t>(Infos.size())) return;
+  if (!ScrollBarShown() || Index < 0 || Index >= static_cast<int32_t>(Infos.size())) return;
   const TRect& R = Infos[Index].Rect;
   const int32_t BW = Props.BorderWidth, SL = Props.ShadowMargins.Left;
   const int32_t LeftValue = R.Left + SL - BW;
@@ -325,22 +362,48 @@ void TQuickPopupMenuWindow::ScrollToItem(int32_t Index) {
 }
 
 void TQuickPopupMenuWindow::SetScrollPosition(int32_t Position) {
-  Position = std::clamp(Position, 0, ScrollBar_.Max);
-  if (Position == ScrollBar_.Position && Position == ScrollOffset_) return;
+  // Clamped into the bar's own range (not the elastic overshoot); the change reports at once.
+  ScrollBar_->Behaviour().MoveTo(true, scroller::mfClamp, 0, Position);
+}
+
+void TQuickPopupMenuWindow::ScrollBarChange(vcl::TObject*) {
   // Deeper windows hang off rows that move away.
   const auto& Open = Menu->Windows();
   const auto Self = std::find(Open.begin(), Open.end(), this);
   if (Self != Open.end() && Self + 1 != Open.end()) Menu->CloseWindow(*(Self + 1));
-  ScrollBar_.Position = Position;
-  ScrollOffset_ = Position;
+  const int32_t Offset = ScrollBar_->DisplayPosition();
+  if (Offset == ScrollOffset_) return;
+  ScrollOffset_ = Offset;
   InvalidateClient(InnerRect());
-  ScrollBarChanged();
+}
+
+void TQuickPopupMenuWindow::ScrollBarSetKnobWidth(vcl::TObject*, int32_t& KnobWidth) {
+  KnobWidth = MenuScrollKnobWidth(ScrollBar_->Behaviour().Layout().TrackLength);
+}
+
+void TQuickPopupMenuWindow::StopScrolling() {
+  if (ScrollBarShown()) ScrollBar_->StopGlide();
+}
+
+void TQuickPopupMenuWindow::PanGesture(int32_t X, bool Begin, bool Inertia) {
+  if (!ScrollBarShown()) return;
+  if (Begin) {
+    GestureStart_ = ScrollBar_->Position() + X;
+    return;
+  }
+  // The pan follows the finger; the system's inertia steps glide like a fling.
+  const uint32_t Flags = scroller::mfSmooth | (Inertia ? scroller::mfKeepInertia : scroller::mfUser);
+  ScrollBar_->Behaviour().MoveTo(true, Flags, 0, GestureStart_ - X);
 }
 
 void TQuickPopupMenuWindow::ScrollSteps(int32_t Steps) {
   if (Steps == 0) return;
-  if (ScrollBar_.Visible) {
-    SetScrollPosition(ScrollBar_.Position + Steps * ScrollBar_.LineSize);
+  if (ScrollBarShown()) {
+    // The bar takes the wheel as its own: a notch away from the user scrolls left.
+    const intptr_t Delta = static_cast<intptr_t>(-Steps * 120);
+    const TPoint Pointer = Menu->LastCursorPos;
+    ScrollBar_->Perform(vcl::CM_MOUSEWHEEL, static_cast<uintptr_t>((Delta & 0xFFFF) << 16),
+                        vcl::PointToLParam(Pointer.X, Pointer.Y));
     return;
   }
   // Without a scroll bar the wheel moves the selection, and the pointer follows it.
@@ -551,21 +614,6 @@ void TQuickPopupMenuWindow::PaintGutterMark(TDIB& Target, int32_t Index, const T
     DrawText(&Target, &P.GlyphFont, std::u16string(1, Mark.OverGlyph), 256, Argb(Color),
              FC_TF_HCENTER | FC_TF_VCENTER_GLYPH, R);
   }
-}
-
-void TQuickPopupMenuWindow::PaintScrollBar(TDIB& Target) {
-  const TQuickMenuProp& P = Props;
-  const TMenuScrollBar& S = ScrollBar_;
-  const int32_t W = S.Bounds.Width(), H = S.Bounds.Height();
-  Target.FillRect(TRect{0, 0, W, H}, Argb(MixColor(P.TitleBackColor, P.BackColor, 128)), 256);
-  const uint32_t Ink = Argb(P.HighlightColor);
-  TRect Left{0, 0, S.ArrowWidth, H}, Right{W - S.ArrowWidth, 0, W, H};
-  DrawText(&Target, &Props.GlyphFont, u"\u25C4", 256, Ink, FC_TF_HCENTER | FC_TF_VCENTER_GLYPH, Left);
-  DrawText(&Target, &Props.GlyphFont, u"\u25BA", 256, Ink, FC_TF_HCENTER | FC_TF_VCENTER_GLYPH, Right);
-  const int32_t Knob = std::min(TMenuScrollBar::KnobWidth(S.Track()), S.Track());
-  const int32_t KnobLeft = S.KnobLeft();
-  const int32_t Inset = std::max(2, H / 5);
-  Target.FillRect(TRect{KnobLeft, Inset, KnobLeft + Knob, H - Inset}, Ink, 256);
 }
 
 std::unique_ptr<TDIB> TQuickPopupMenuWindow::CaptureItemPicture(int32_t Index) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Numb.h"
 #include "QuickPopup.h"
 
 class TDIB;
@@ -49,21 +50,9 @@ struct TMenuItemSize {
 TMenuItemSize MeasureMenuItem(TQuickMenuProp& Props, const vcl::TMenuItem& Item, const TMenuInfo& Info,
                               bool CheckGutterShown, bool ArrowGutterShown, TMenuTextMetrics& Text);
 
-// The horizontal scroll bar of a window whose columns do not fit.
-struct TMenuScrollBar {
-  bool Visible = false;
-  int32_t Height = 17, ArrowWidth = 23;
-  int32_t Max = 0;        // range: total width - window width
-  int32_t Position = 0;
-  int32_t LineSize = 50;
-  int32_t PageSize = 200; // four lines
-  vcl::TRect Bounds;      // client coordinates
-  // Knob width for a track length: a quarter plus 2, or 128 for long tracks.
-  static int32_t KnobWidth(int32_t Track) { return Track >= 504 ? 128 : Track / 4 + 2; }
-  int32_t Track() const { return std::max(0, Bounds.Width() - 2 * ArrowWidth); }
-  // The knob's left edge in the bar's own coordinates.
-  int32_t KnobLeft() const;
-};
+// The knob length the menu's scroll bar asks for on a track of Track pixels: a quarter plus 2,
+// or 128 for tracks of 504 pixels and more.
+int32_t MenuScrollKnobWidth(int32_t Track);
 
 // The alpha of a click fade after Elapsed milliseconds: (5001^f - 1) * Start / 5000 with
 // f = 1 - Elapsed / 1152; 0 or less ends the fade.
@@ -95,13 +84,17 @@ class TQuickPopupMenuWindow : public TQuickMenuWindow {
   // Row rectangle on screen of the client (scroll offset applied).
   vcl::TRect ItemClientRect(int32_t Index) const;
   void InvalidateItem(int32_t Index);
-  // Moves the scroll bar (clamped), closing deeper windows.
+  // Moves the scroll bar at once (clamped to its range); its change scrolls the rows.
   void SetScrollPosition(int32_t Position);
   int32_t ScrollOffset() const { return ScrollOffset_; }
+  // A press inside the window: the scroll bar's glide (smoothing or inertia) stops where it is.
+  void StopScrolling() override;
+  // A horizontal pan at client x: Begin remembers the position plus x, later steps move the bar
+  // to that value less x, gliding on when the step comes from the system's inertia.
+  void PanGesture(int32_t X, bool Begin, bool Inertia);
 
   // Paints the part Clip (client coordinates) into Target, a bitmap of the client's size.
   void Paint(TDIB& Target, const vcl::TRect& Clip);
-  void PaintScrollBar(TDIB& Target);  // at (0, 0) of a bitmap of the bar's size
   // The row of an item in a new bitmap of the row's size, filled with BackColor first.
   std::unique_ptr<TDIB> CaptureItemPicture(int32_t Index);
   // One call of the shared animation timer: TicksDue intervals have passed.
@@ -113,7 +106,9 @@ class TQuickPopupMenuWindow : public TQuickMenuWindow {
   bool CheckGutterShown() const { return CheckGutterShown_; }
   bool ArrowGutterShown() const { return ArrowGutterShown_; }
   int32_t TotalWidth() const { return TotalWidth_; }
-  const TMenuScrollBar& ScrollBar() const { return ScrollBar_; }
+  // The horizontal scroll bar, a child of the window shown when the columns do not fit.
+  TNumBar& ScrollBar() const { return *ScrollBar_; }
+  bool ScrollBarShown() const { return ScrollBar_->Visible(); }
   float CurrentAlpha() const { return CurrentAlpha_; }
   int32_t TargetAlpha() const { return TargetAlpha_; }
   float OpeningFlash() const { return OpeningFlash_; }
@@ -131,12 +126,17 @@ class TQuickPopupMenuWindow : public TQuickMenuWindow {
   virtual void UpdateNow() {}
   virtual void ApplyAlpha(int32_t Alpha) = 0;
   virtual void MovePointer(vcl::TPoint Screen) { (void)Screen; }
-  virtual void ScrollBarChanged() {}  // visibility, bounds or position
+  // Single-finger horizontal panning on while the scroll bar shows; gestures off otherwise.
+  virtual void AllowPanning(bool On) { (void)On; }
+  // The bar's change: deeper windows close, the rows scroll to the bar's shown position.
+  void ScrollBarChange(vcl::TObject* Sender);
+  void ScrollBarSetKnobWidth(vcl::TObject* Sender, int32_t& KnobWidth);
 
   int32_t AnimationLevel() const;
   bool AnimRegistered_ = false;
 
  private:
+  void CreateScrollBar();
   void PaintItem(TDIB& Target, int32_t Index, const vcl::TRect& Row);
   void PaintGutterMark(TDIB& Target, int32_t Index, const vcl::TMenuItem& Child, const vcl::TRect& Row, float Shift);
   int32_t ColumnLeft(int32_t Column) const;  // before scrolling
@@ -149,7 +149,8 @@ class TQuickPopupMenuWindow : public TQuickMenuWindow {
   bool CheckGutterShown_ = true, ArrowGutterShown_ = true;
   int32_t TotalWidth_ = 0;
   int32_t ScrollOffset_ = 0;
-  TMenuScrollBar ScrollBar_;
+  std::unique_ptr<TNumBar> ScrollBar_;
+  int32_t GestureStart_ = 0;  // scroll position plus the pan's x at its start
   std::vector<int32_t> GlowingItems_;
   double GlowRise_ = 0, GlowFall_ = 0, Opening_ = 0;
   float OpeningFlash_ = 0;

@@ -1,8 +1,8 @@
 // The window-system half of the menu window: a topmost tool popup that never activates, painted
-// from a 32-bit bitmap, a child window for the horizontal scroll bar (its messages reach it through
-// the menu loop's normal dispatch), the layered alpha, the monitor work area, and the click fade
-// that outlives the menu: it takes the window over, shrinks it to the clicked row and frees
-// itself when faded out.
+// from a 32-bit bitmap, the host of the number bar that scrolls it (a child window whose messages
+// reach it through the menu loop's normal dispatch), horizontal pan gestures with the tablet
+// feedback off, the layered alpha, the monitor work area, and the click fade that outlives the
+// menu: it takes the window over, shrinks it to the clicked row and frees itself when faded out.
 #include <windows.h>
 
 #include <list>
@@ -10,6 +10,7 @@
 #include "Application.h"
 #include "DIBmp.h"
 #include "QuickAnim.h"
+#include "QuickControls.h"
 #include "QuickDispMetrics.h"
 #include "QuickMenuWindow.h"
 #include "QuickPopupPlatform.h"
@@ -20,10 +21,8 @@ using vcl::TRect;
 namespace {
 
 constexpr wchar_t kMenuWindowClass[] = L"TQuickPopupMenuWindow";
-constexpr wchar_t kScrollBarClass[] = L"TQuickMenuScrollBar";
 
 LRESULT CALLBACK MenuWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
-LRESULT CALLBACK ScrollBarProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
 
 void RegisterClasses() {
   static const bool Registered = [] {
@@ -33,9 +32,6 @@ void RegisterClasses() {
     Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     Class.lpszClassName = kMenuWindowClass;
     Class.style = CS_DBLCLKS;
-    RegisterClassW(&Class);
-    Class.lpfnWndProc = ScrollBarProc;
-    Class.lpszClassName = kScrollBarClass;
     RegisterClassW(&Class);
     return true;
   }();
@@ -71,6 +67,20 @@ void SetWindowAlpha(HWND Window, int32_t Alpha) {
   }
   if (!(Ex & WS_EX_LAYERED)) SetWindowLongPtrW(Window, GWL_EXSTYLE, Ex | WS_EX_LAYERED);
   SetLayeredWindowAttributes(Window, 0, static_cast<BYTE>(std::clamp(Alpha, 0, 255)), LWA_ALPHA);
+}
+
+// Single-finger horizontal panning for a window whose bar shows, no gestures otherwise. The
+// gesture functions exist from Windows 7 on: looked up at run time.
+void ConfigurePanning(HWND Window, bool On) {
+  using TSetGestureConfig = BOOL(WINAPI*)(HWND, DWORD, UINT, PGESTURECONFIG, UINT);
+  static const auto SetConfig = reinterpret_cast<TSetGestureConfig>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetGestureConfig")));
+  if (!SetConfig || !Window) return;
+  GESTURECONFIG Config{0, 0, GC_ALLGESTURES};
+  if (On)
+    Config = GESTURECONFIG{GID_PAN, GC_PAN | GC_PAN_WITH_SINGLE_FINGER_HORIZONTALLY | GC_PAN_WITH_INERTIA,
+                           GC_PAN_WITH_SINGLE_FINGER_VERTICALLY | GC_PAN_WITH_GUTTER};
+  SetConfig(Window, 0, 1, &Config, sizeof(Config));
 }
 
 // ---- the click fade ------------------------------------------------------------------------------
@@ -137,9 +147,7 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
                               nullptr);
     if (!Window_) return;
     SetWindowLongPtrW(Window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    ScrollBar_ = CreateWindowExW(0, kScrollBarClass, L"", WS_CHILD, 0, 0, 1, 1, Window_, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(ScrollBar_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ScrollBar().SetParentWindow(Window_);
   }
   void* Handle() const override { return Window_; }
   void ShowNoActivate() override {
@@ -152,9 +160,10 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
     if (Level == 0 && Selected >= 0) vcl::Application.SetHint(std::string());  // no hint outlives the menu
     if (!Window_) return;
     HWND Window = Window_;
-    Window_ = ScrollBar_ = nullptr;
+    Window_ = nullptr;
     SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
     if (GetCapture() && (GetCapture() == Window || IsChild(Window, GetCapture()))) ReleaseCapture();
+    ReleaseScrollBar();
     DestroyWindow(Window);
   }
 
@@ -168,8 +177,7 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
     // The window leaves the menu: the fade owns it from here.
     Window_ = nullptr;
     SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
-    if (ScrollBar_) DestroyWindow(ScrollBar_);
-    ScrollBar_ = nullptr;
+    ReleaseScrollBar();
     SetWindowLongPtrW(Window, GWL_EXSTYLE, GetWindowLongPtrW(Window, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
     SetWindowPos(Window, nullptr, Bounds.Left + Row.Left, Bounds.Top + Row.Top, Row.Width(), Row.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -196,56 +204,32 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
         return 1;
       case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
+      case WM_GESTURE:
+        if (HandleGesture(LParam)) return 0;
+        return DefWindowProcW(Window_, Msg, WParam, LParam);
+      case kTabletQueryGestureStatusMessage:  // no press-and-hold, pen or touch feedback over a menu
+        return TabletGestureStatus(0);
       default:
         return DefWindowProcW(Window_, Msg, WParam, LParam);
     }
   }
 
-  LRESULT HandleScrollBarMessage(HWND Bar, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    const TMenuScrollBar& S = ScrollBar();
-    const int32_t X = static_cast<int16_t>(LOWORD(LParam));
-    switch (Msg) {
-      case WM_PAINT:
-        PaintFromBitmap(Bar, S.Bounds.Width(), S.Bounds.Height(), [&](TDIB& Bitmap, const TRect&) { PaintScrollBar(Bitmap); });
-        return 0;
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK: {
-        const int32_t KnobLeft = S.KnobLeft(), Knob = std::min(TMenuScrollBar::KnobWidth(S.Track()), S.Track());
-        if (X < S.ArrowWidth) SetScrollPosition(S.Position - S.LineSize);
-        else if (X >= S.Bounds.Width() - S.ArrowWidth) SetScrollPosition(S.Position + S.LineSize);
-        else if (X < KnobLeft) SetScrollPosition(S.Position - S.PageSize);
-        else if (X >= KnobLeft + Knob) SetScrollPosition(S.Position + S.PageSize);
-        else {
-          DragFrom_ = X - KnobLeft;
-          SetCapture(Bar);
-        }
-        return 0;
-      }
-      case WM_MOUSEMOVE:
-        if (DragFrom_ >= 0 && GetCapture() == Bar) {
-          const int32_t Knob = std::min(TMenuScrollBar::KnobWidth(S.Track()), S.Track());
-          const int32_t Room = std::max(S.Track() - Knob, 1);
-          SetScrollPosition(static_cast<int32_t>(static_cast<int64_t>(X - DragFrom_ - S.ArrowWidth) * S.Max / Room));
-        }
-        return 0;
-      case WM_MOUSEWHEEL:  // a notch away from the user scrolls left
-        SetScrollPosition(S.Position - GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA * S.LineSize);
-        return 0;
-      case WM_MOUSEHWHEEL:
-        SetScrollPosition(S.Position + GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA * S.LineSize);
-        return 0;
-      case WM_LBUTTONUP:
-      case WM_CAPTURECHANGED:
-        DragFrom_ = -1;
-        if (Msg == WM_LBUTTONUP && GetCapture() == Bar) ReleaseCapture();
-        return 0;
-      default:
-        return DefWindowProcW(Bar, Msg, WParam, LParam);
-    }
+ private:
+  // The bar's window goes before the menu window that holds it.
+  void ReleaseScrollBar() {
+    ScrollBar().DestroyHandle();
+    ScrollBar().SetParentWindow(nullptr);
+  }
+  // A horizontal pan scrolls the bar; other gestures are left to the system.
+  bool HandleGesture(LPARAM Handle) {
+    vcl::TGestureEventInfo Info;
+    vcl::TGestureReader& Reader = vcl::GestureReader();
+    if (!Reader.Read(Handle, Info) || Info.GestureId != GID_PAN) return false;
+    POINT P{Info.Location.X, Info.Location.Y};
+    ScreenToClient(Window_, &P);
+    PanGesture(P.x, (Info.Flags & GF_BEGIN) != 0, (Info.Flags & GF_INERTIA) != 0);
+    Reader.Close(Handle);
+    return true;
   }
 
  protected:
@@ -274,22 +258,10 @@ class TQuickMenuWindowWin32 final : public TQuickPopupMenuWindow {
     if (Window_ && (A < 255 || (GetWindowLongPtrW(Window_, GWL_EXSTYLE) & WS_EX_LAYERED))) SetWindowAlpha(Window_, A);
   }
   void MovePointer(TPoint P) override { SetCursorPos(P.X, P.Y); }
-  void ScrollBarChanged() override {
-    if (!ScrollBar_) return;
-    const TMenuScrollBar& S = ScrollBar();
-    if (!S.Visible) {
-      ShowWindow(ScrollBar_, SW_HIDE);
-      return;
-    }
-    SetWindowPos(ScrollBar_, nullptr, S.Bounds.Left, S.Bounds.Top, S.Bounds.Width(), S.Bounds.Height(),
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    InvalidateRect(ScrollBar_, nullptr, FALSE);
-  }
+  void AllowPanning(bool On) override { ConfigurePanning(Window_, On); }
 
  private:
   HWND Window_ = nullptr;
-  HWND ScrollBar_ = nullptr;
-  int32_t DragFrom_ = -1;
 };
 
 LRESULT CALLBACK MenuWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -309,12 +281,6 @@ LRESULT CALLBACK MenuWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LPa
     return DefWindowProcW(Window, Msg, WParam, LParam);
   }
   return Self->HandleMessage(Msg, WParam, LParam);
-}
-
-LRESULT CALLBACK ScrollBarProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
-  auto* Self = reinterpret_cast<TQuickMenuWindowWin32*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
-  if (!Self) return DefWindowProcW(Window, Msg, WParam, LParam);
-  return Self->HandleScrollBarMessage(Window, Msg, WParam, LParam);
 }
 
 TQuickMenuWindow* MakeMenuWindow(TQuickPopupMenu* Menu, vcl::TMenuItem* Item, int32_t Level) {

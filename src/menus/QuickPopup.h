@@ -215,6 +215,7 @@ class TQuickMenuWindow {
   virtual void SelectionChanged(int32_t Old, int32_t New) = 0;  // repaint those rows
   virtual void ScrollToItem(int32_t Index) { (void)Index; }  // a window with a scroll bar scrolls
   virtual void ScrollSteps(int32_t Steps) { (void)Steps; }     // wheel without scroll bar
+  virtual void StopScrolling() {}                               // a press inside the window
   virtual void StartClickFade(int32_t Index) { (void)Index; }  // the click confirmation
   virtual void CloseHandle() = 0;                               // hide and destroy the window
 

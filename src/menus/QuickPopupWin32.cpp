@@ -111,6 +111,7 @@ bool HandleMouse(TQuickPopupMenu& Menu, const MSG& Msg, const std::weak_ptr<bool
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       if (W) {
+        W->StopScrolling();
         Menu.PressedButton = Id == WM_LBUTTONDOWN ? 1 : 2;
         const int32_t Index = W->ItemAt(P);
         if (Id == WM_LBUTTONDOWN && Index >= 0 && (W->Infos[Index].Flags & qmfDraggable)) Menu.DragPressPoint = P;

@@ -1,8 +1,9 @@
 // The menu window's portable geometry with fixed text widths (6 pixels a character) and the
 // metrics of scale 1: row heights and widths, gutters, columns that overflow the work area,
 // placement clamped inside the work area, the opening direction, a submenu flipped beside its
-// row, the horizontal scroll range and the hit test under scrolling, alpha fades and glows, plus
-// the fade curve of the click confirmation.
+// row, the number bar that scrolls a too wide window (its size at several scales, its range, the
+// hit test under scrolling, the wheel, a stopped glide, pan gestures and scrolling into view),
+// alpha fades and glows, plus the fade curve of the click confirmation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "DIBmp.h"
+#include "QuickAnim.h"
 #include "QuickDispMetrics.h"
 #include "QuickFontModule.h"
 #include "QuickMenuWindow.h"
@@ -115,7 +117,7 @@ TEST_F(MenuWindowLayout, RowsOfEveryKind) {
   }
   EXPECT_EQ(W->Columns().size(), 1u);
   EXPECT_EQ(W->Bounds, (TRect{100, 100, 100 + 119, 100 + 79}));
-  EXPECT_FALSE(W->ScrollBar().Visible);
+  EXPECT_FALSE(W->ScrollBarShown());
   EXPECT_EQ(W->Placements, 1);
 }
 
@@ -170,8 +172,46 @@ TEST_F(MenuWindowLayout, TallMenusWrapIntoColumnsAndScrollWhenTooWide) {
     EXPECT_EQ(W->TotalWidth(), 213) << C.Name;
     EXPECT_EQ(W->Bounds.Width(), C.Width) << C.Name;
     EXPECT_EQ(W->Bounds.Height(), C.Height) << C.Name;
-    EXPECT_EQ(W->ScrollBar().Visible, C.Scrolls) << C.Name;
-    EXPECT_EQ(W->ScrollBar().Max, C.Max) << C.Name;
+    EXPECT_EQ(W->ScrollBarShown(), C.Scrolls) << C.Name;
+    if (C.Scrolls) {
+      EXPECT_EQ(W->ScrollBar().MoveMax(), C.Max) << C.Name;
+    }
+  }
+}
+
+TEST_F(MenuWindowLayout, ScrollBarSizeFollowsTheScale) {
+  // Height round(17 x scale) and arrows round(23 x scale), both with the lowest bit set; the bar
+  // lies along the bottom inside the border, the window grows by its height less one, and the
+  // columns leave room for it.
+  AddNumbered(10);
+  struct TCase {
+    float Scale;
+    int32_t Height, Arrows;
+  };
+  const TCase Cases[] = {{1, 17, 23}, {1.5f, 27, 35}, {2, 35, 47}};
+  for (const TCase& C : Cases) {
+    auto W = std::make_unique<TFakeWindow>(&Menu, Menu.Items(), TRect{0, 0, 120, 160});
+    W->Props.BuildMetrics(C.Scale, false);
+    W->UseFixedMetrics();
+    W->Layout(1, 1, 0);
+    const TNumBar& Bar = W->ScrollBar();
+    ASSERT_TRUE(W->ScrollBarShown()) << C.Scale;
+    EXPECT_EQ(Bar.Height(), C.Height) << C.Scale;
+    EXPECT_EQ(Bar.Behaviour().ArrowsWidth(), C.Arrows) << C.Scale;
+    const int32_t BW = W->Props.BorderWidth, Width = W->Bounds.Width(), Height = W->Bounds.Height();
+    EXPECT_EQ(Bar.BoundsRect(), (TRect{BW, Height - BW - C.Height, Width - BW, Height - BW})) << C.Scale;
+    EXPECT_EQ(Bar.MoveMin(), 0) << C.Scale;
+    EXPECT_EQ(Bar.MoveMax(), W->TotalWidth() - Width) << C.Scale;
+    EXPECT_EQ(Bar.LineSize(), 50) << C.Scale;
+    EXPECT_EQ(Bar.PageSize(), 200) << C.Scale;
+    // Usable height 160 - 13 - 2 x border; a column holds the rows that fit above the bar.
+    const int32_t Usable = 160 - 13 - 2 * BW, Rows = (Usable - C.Height + 1) / 19;
+    EXPECT_EQ(W->Columns()[1].FirstItem, Rows) << C.Scale;
+    EXPECT_EQ(Height, 2 * BW + Rows * 19 + C.Height - 1) << C.Scale;
+    EXPECT_EQ(W->InnerRect().Bottom, Height - BW - C.Height) << C.Scale;
+    // The knob asks for a quarter of the track plus two.
+    const scroller::TTrackLayout& L = Bar.Behaviour().Layout();
+    EXPECT_EQ(L.KnobLength, MenuScrollKnobWidth(L.TrackLength)) << C.Scale;
   }
 }
 
@@ -206,7 +246,7 @@ TEST_F(MenuWindowLayout, PlacementStaysInsideTheWorkArea) {
 TEST_F(MenuWindowLayout, ScrollLimitsHitTestAndScrollIntoView) {
   AddNumbered(10);
   auto W = LayOut(TRect{0, 0, 150, 120}, 1, 1);  // 148 wide, 213 in total
-  ASSERT_TRUE(W->ScrollBar().Visible);
+  ASSERT_TRUE(W->ScrollBarShown());
   struct TPointCase {
     int32_t X, Y, Item;
   };
@@ -217,13 +257,54 @@ TEST_F(MenuWindowLayout, ScrollLimitsHitTestAndScrollIntoView) {
   EXPECT_EQ(W->ScrollOffset(), 65);
   EXPECT_EQ(W->ItemAtClient(10, 10), 4);   // 10 + 65 lies in the second column
   EXPECT_EQ(W->ItemAtClient(145, 10), 8);
+  EXPECT_EQ(W->ScrollBar().Position(), 65);
   W->SetScrollPosition(-5);
   EXPECT_EQ(W->ScrollOffset(), 0);
-  // Selecting the last column's item scrolls its right edge into view; the first scrolls back.
-  W->ScrollToItem(9);
+  // Selecting the last column's item (as the keys do) scrolls its right edge into view through
+  // the bar; the first scrolls back.
+  W->Select(9, true, false);
   EXPECT_EQ(W->ScrollOffset(), 65);
-  W->ScrollToItem(1);
+  EXPECT_EQ(W->ScrollBar().Position(), 65);
+  W->Select(1, true, false);
   EXPECT_EQ(W->ScrollOffset(), 0);
+}
+
+// Runs the bar's smoothing glide to its end as the shared animation timer would.
+void SettleGlide(TNumBar& Bar) {
+  for (int32_t Tick = 0; Tick < 500 && Bar.Behaviour().Smoothing(); ++Tick) Bar.Behaviour().SmoothStep();
+}
+
+TEST_F(MenuWindowLayout, WheelPanAndPressesReachTheScrollBar) {
+  AddNumbered(30);
+  auto W = LayOut(TRect{0, 0, 300, 120}, 1, 1);  // 8 columns in 298 pixels
+  ASSERT_TRUE(W->ScrollBarShown());
+  TNumBar& Bar = W->ScrollBar();
+  ASSERT_GT(Bar.MoveMax(), 200);
+  // A wheel notch toward the user moves the bar one line right; the rows glide after it.
+  EXPECT_EQ(W->ItemAtClient(30, 10), 0);
+  W->ScrollSteps(1);
+  EXPECT_EQ(Bar.Position(), 50);
+  SettleGlide(Bar);
+  EXPECT_EQ(W->ScrollOffset(), 50);
+  EXPECT_EQ(W->ItemAtClient(30, 10), 4);  // 30 + 50 lies in the second column
+  W->ScrollSteps(-1);
+  SettleGlide(Bar);
+  EXPECT_EQ(W->ScrollOffset(), 0);
+  // A press inside the window stops a running glide where the rows are.
+  W->ScrollSteps(2);
+  ASSERT_TRUE(Bar.Behaviour().Smoothing());
+  const int32_t Shown = Bar.DisplayPosition();
+  W->StopScrolling();
+  EXPECT_FALSE(Bar.Behaviour().Smoothing());
+  EXPECT_EQ(Bar.Position(), Shown);
+  EXPECT_EQ(W->ScrollOffset(), Shown);
+  // A pan follows the finger: 70 pixels to the left scroll 70 pixels on.
+  W->SetScrollPosition(20);
+  W->PanGesture(200, true, false);
+  W->PanGesture(130, false, false);
+  EXPECT_EQ(Bar.Position(), 90);
+  SettleGlide(Bar);
+  EXPECT_EQ(W->ScrollOffset(), 90);
 }
 
 TEST_F(MenuWindowLayout, AlphaFadesByTheFactorOfEveryIntervalDue) {
@@ -232,7 +313,7 @@ TEST_F(MenuWindowLayout, AlphaFadesByTheFactorOfEveryIntervalDue) {
   W->MarkAnimated();
   SetMenuTransparencyModeForTest(2);
   W->SetTargetAlpha(211);  // more transparent: 1 % left after 1800 ms
-  const double F = AnimFactor(16, 1800);
+  const double F = AnimFactor(AnimInterval() > 0 ? AnimInterval() : 16, 1800);  // the shared timer's interval
   W->Animate(2);  // two intervals due at once still move it twice as far
   EXPECT_NEAR(W->CurrentAlpha(), 211 + 44 * F * F, 0.01);
   EXPECT_EQ(W->AppliedAlpha, static_cast<int32_t>(std::lround(W->CurrentAlpha())));
@@ -369,9 +450,10 @@ TEST_F(MenuWindowPopup, SubmenuFlipsToTheLeftAtTheWorkAreaEdge) {
 #endif
 
 TEST(MenuWindowArithmetic, KnobWidthAndClickFadeCurve) {
-  EXPECT_EQ(TMenuScrollBar::KnobWidth(100), 27);
-  EXPECT_EQ(TMenuScrollBar::KnobWidth(503), 127);
-  EXPECT_EQ(TMenuScrollBar::KnobWidth(504), 128);
+  EXPECT_EQ(MenuScrollKnobWidth(100), 27);
+  EXPECT_EQ(MenuScrollKnobWidth(503), 127);
+  EXPECT_EQ(MenuScrollKnobWidth(504), 128);
+  EXPECT_EQ(MenuScrollKnobWidth(900), 128);
   EXPECT_EQ(ClickFadeAlpha(0, 251), 251);
   EXPECT_EQ(ClickFadeAlpha(576, 255), 4);  // (sqrt(5001) - 1) x 255 / 5000: most of it goes early
   EXPECT_LE(ClickFadeAlpha(1152, 255), 0);

@@ -1,8 +1,10 @@
 // Real menu windows under Wine, opened by Popup(x, y) over a host window: the picture on screen
-// at scales 1 and 2 against reviewed references (the rendered picture is written to the build
+// (and that of a scrolling window's bar) at scales 1 and 2 against reviewed references (the rendered picture is written to the build
 // tree on a mismatch), a real pointer click (xdotool) that runs the item's click after the loop,
 // real keys that move the selection and Escape that closes the menu, a wheel notch that moves the
-// selection, the scroll bar of a menu wider than its window under real clicks and the wheel, a
+// selection, the number bar of a menu wider than its window under a real arrow click, the wheel, a
+// knob drag that also closes a submenu, a press that stops the bar's glide, a pan gesture and a
+// key that selects a row beyond the view, a
 // submenu at the right edge of the screen that opens on the left of its parent, and a menu freed
 // with its owner while open that leaves no window behind.
 #include <windows.h>
@@ -14,11 +16,13 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Application.h"
 #include "DIBmp.h"
+#include "QuickControls.h"
 #include "QuickDispMetrics.h"
 #include "QuickFont.h"
 #include "QuickFontModule.h"
@@ -26,6 +30,7 @@
 #include "ShippedFiles.h"
 #include "ReferenceImage.h"
 #include "TestPaths.h"
+#include "TestRenderer.h"
 #include "XdoToolWin32.h"
 
 namespace {
@@ -108,6 +113,8 @@ class QuickMenuWindows : public ::testing::Test {
     ClearFontFolders();
     AddFontFolder(vptest::ArtworkFontsDir());
     CreateStandardPresets();
+    // The scroll bar's arrows and knob are vector shapes.
+    if (TDIBRendererFactory Factory = vptest::TestRendererFactory()) SetDIBRendererFactory(Factory);
   }
   static void TearDownTestSuite() { DoneQuickFontUnit(); }
 
@@ -271,31 +278,47 @@ TEST_F(QuickMenuWindows, RealWheelMovesTheSelectionUnderThePointer) {
   EXPECT_EQ(Rec.Clicked, "");
 }
 
-TEST_F(QuickMenuWindows, ScrollBarTakesRealClicksAndTheWheel) {
-  // One column wide with a second column of rows beyond it: the scroll bar shows.
-  Menu->SetOptions(Menu->Options() | poSingleColumn);
+// The root window of a wide menu: one column shown, the others beyond it behind the scroll bar.
+class QuickMenuScrolling : public QuickMenuWindows {
+ protected:
+  void BuildWideMenu() {
+    Menu->SetOptions(Menu->Options() | poSingleColumn);
+    for (int32_t I = 0; I < 200; ++I) Names.push_back("Entry " + std::to_string(I));
+    for (const std::string& N : Names) Add(Menu->Items(), N.c_str());
+  }
+  TQuickPopupMenuWindow& Root() const {
+    auto* W = dynamic_cast<TQuickPopupMenuWindow*>(Menu->Windows().at(0));
+    if (!W) throw std::runtime_error("no menu window");
+    return *W;
+  }
+  // A screen point of the scroll bar, Along pixels from its left edge.
+  POINT BarPoint(int32_t Along) const {
+    const TQuickPopupMenuWindow& W = Root();
+    const vcl::TRect Bar = W.ScrollBar().BoundsRect();
+    return POINT{W.Bounds.Left + Bar.Left + Along, W.Bounds.Top + (Bar.Top + Bar.Bottom) / 2};
+  }
   std::vector<std::string> Names;
-  for (int32_t I = 0; I < 200; ++I) Names.push_back("Entry " + std::to_string(I));
-  for (const std::string& N : Names) Add(Menu->Items(), N.c_str());
-  int32_t Max = -1, AfterArrow = -1, AfterWheel = -1, Columns = 0;
+};
+
+TEST_F(QuickMenuScrolling, ArrowClickAndWheelMoveTheBarByALine) {
+  BuildWideMenu();
+  int32_t Max = -1, AfterArrow = -1, BarAfterArrow = -1, AfterWheel = -1, Columns = 0;
   Script.Then(300, [&] {
-    auto* W = dynamic_cast<TQuickPopupMenuWindow*>(Menu->Windows()[0]);
-    ASSERT_NE(W, nullptr);
-    ASSERT_TRUE(W->ScrollBar().Visible);
-    Columns = static_cast<int32_t>(W->Columns().size());
-    Max = W->ScrollBar().Max;
-    const vcl::TRect Bar = vcl::OffsetRect(W->ScrollBar().Bounds, W->Bounds.Left, W->Bounds.Top);
-    const int32_t X = Bar.Right - W->ScrollBar().ArrowWidth / 2, Y = (Bar.Top + Bar.Bottom) / 2;
-    EXPECT_TRUE(
-        vptest::StartXdoTool(vptest::PointerMoveArgs(X, Y) + " sleep 0.2 click 1"));
+    TQuickPopupMenuWindow& W = Root();
+    ASSERT_TRUE(W.ScrollBarShown());
+    ASSERT_TRUE(IsWindowVisible(static_cast<HWND>(W.ScrollBar().WindowHandle())));
+    Columns = static_cast<int32_t>(W.Columns().size());
+    Max = W.ScrollBar().MoveMax();
+    const POINT P = BarPoint(W.ScrollBar().Width() - W.ScrollBar().Behaviour().ArrowsWidth() / 2);
+    EXPECT_TRUE(vptest::StartXdoTool(vptest::PointerMoveArgs(P.x, P.y) + " sleep 0.2 click 1"));
   });
   Script.Then(900, [&] {
-    auto* W = dynamic_cast<TQuickPopupMenuWindow*>(Menu->Windows()[0]);
-    AfterArrow = W->ScrollOffset();
+    AfterArrow = Root().ScrollOffset();
+    BarAfterArrow = Root().ScrollBar().Position();
     EXPECT_TRUE(vptest::StartXdoTool("click 4"));  // a notch away from the user scrolls back
   });
-  Script.Then(600, [&] {
-    AfterWheel = dynamic_cast<TQuickPopupMenuWindow*>(Menu->Windows()[0])->ScrollOffset();
+  Script.Then(800, [&] {
+    AfterWheel = Root().ScrollOffset();
     Menu->CloseWindow(nullptr);
   });
   Watchdog(3000);
@@ -303,8 +326,169 @@ TEST_F(QuickMenuWindows, ScrollBarTakesRealClicksAndTheWheel) {
   EXPECT_GE(Columns, 2);
   EXPECT_GT(Max, 0);
   EXPECT_EQ(AfterArrow, std::min(Max, 50)) << "the right arrow moves one line";
+  EXPECT_EQ(BarAfterArrow, AfterArrow);
   EXPECT_EQ(AfterWheel, 0);
   EXPECT_EQ(Rec.Clicked, "") << "a click on the scroll bar runs no item";
+}
+
+// The bottom of a scrolling window: the last rows above the bar with its arrows and knob in the
+// window's colours, at scales 1 and 2.
+class QuickMenuScrollPicture : public QuickMenuScrolling, public ::testing::WithParamInterface<float> {};
+
+TEST_P(QuickMenuScrollPicture, MatchesReference) {
+  const float Scale = GetParam();
+  SharedMenuProps().BuildMetrics(Scale, false);
+  BuildWideMenu();
+  std::unique_ptr<TDIB> Shot;
+  Script.Then(700, [&] {
+    const TQuickPopupMenuWindow& W = Root();
+    ASSERT_TRUE(W.ScrollBarShown());
+    const int32_t Strip = W.ScrollBar().Height() + 24 * static_cast<int32_t>(Scale);
+    Shot = ScreenPicture(vcl::TRect{W.Bounds.Left, W.Bounds.Bottom - Strip, W.Bounds.Right, W.Bounds.Bottom});
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(3000);
+  Menu->Popup(100, 20);
+  ASSERT_NE(Shot, nullptr);
+  std::ostringstream Name;
+  Name << "popupmenu-scrollbar-" << Scale << ".png";
+  EXPECT_TRUE(
+      vptest::MatchesReference(*Shot, "tests/forms/reference", Name.str(), vptest::TImageTolerance::Pixels(8, 6)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, QuickMenuScrollPicture, ::testing::Values(1.0f, 2.0f));
+
+// Dragging the knob scrolls the rows with it and closes the submenu that hung off a row.
+TEST_F(QuickMenuScrolling, KnobDragScrollsAndClosesTheSubmenu) {
+  BuildWideMenu();
+  TMenuItem* First = Menu->Items()->Items(0);
+  First->Default = true;  // its submenu opens with the menu
+  Add(First, "Inner A");
+  Add(First, "Inner B");
+  size_t OpenBefore = 0, OpenAfter = 0;
+  int32_t ItemBefore = -1, ItemAfter = -1, Offset = -1, Position = -1;
+  POINT Probe{};
+  Script.Then(300, [&] {
+    TQuickPopupMenuWindow& W = Root();
+    ASSERT_TRUE(W.ScrollBarShown());
+    const scroller::TTrackLayout& L = W.ScrollBar().Behaviour().Layout();
+    const POINT P = BarPoint(L.KnobStart + L.KnobLength / 2);
+    Probe = POINT{W.Bounds.Left + 20, W.Bounds.Top + 20};
+    ItemBefore = W.ItemAt(vcl::TPoint{Probe.x, Probe.y});
+    EXPECT_TRUE(vptest::StartXdoTool(vptest::PointerMoveArgs(P.x, P.y)));
+  });
+  Script.Then(400, [&] {
+    OpenBefore = Menu->Windows().size();
+    EXPECT_TRUE(vptest::StartXdoTool(
+        "mousedown 1 sleep 0.1 mousemove_relative -- 10 0 sleep 0.1 mousemove_relative -- 10 0 sleep 0.1 "
+        "mousemove_relative -- 10 0 sleep 0.1 mouseup 1"));
+  });
+  Script.Then(1200, [&] {
+    OpenAfter = Menu->Windows().size();
+    Offset = Root().ScrollOffset();
+    Position = Root().ScrollBar().Position();
+    ItemAfter = Root().ItemAt(vcl::TPoint{Probe.x, Probe.y});
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(4000);
+  Menu->Popup(100, 20);
+  EXPECT_EQ(OpenBefore, 2u) << "the default item's submenu was open";
+  EXPECT_EQ(OpenAfter, 1u) << "scrolling closed it";
+  EXPECT_GT(Offset, 0);
+  EXPECT_EQ(Offset, Position) << "the rows stand where the bar is";
+  EXPECT_EQ(ItemBefore, 0);
+  EXPECT_GT(ItemAfter, ItemBefore) << "a later row is under the same point";
+  EXPECT_EQ(Rec.Clicked, "");
+}
+
+// A press inside the window, as the menu loop receives it, stops the bar's glide where it is.
+TEST_F(QuickMenuScrolling, PressInsideTheWindowStopsTheGlide) {
+  BuildWideMenu();
+  bool GlidingBefore = false, GlidingAfter = true;
+  int32_t Max = -1, Stopped = -1, Later = -1;
+  Script.Then(300, [&] {
+    TNumBar& Bar = Root().ScrollBar();
+    Max = Bar.MoveMax();
+    Bar.Behaviour().MoveTo(true, scroller::mfSmooth, 0, Max);  // a glide of 350 ms toward the end
+    GlidingBefore = Bar.Behaviour().Smoothing();
+    const POINT P{Root().Props.BorderWidth + 10, Root().Props.BorderWidth + 5};  // on the first row
+    PostMessageW(static_cast<HWND>(Root().Handle()), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.x, P.y));
+  });
+  Script.Then(60, [&] {
+    GlidingAfter = Root().ScrollBar().Behaviour().Smoothing();
+    Stopped = Root().ScrollOffset();
+  });
+  Script.Then(500, [&] {
+    Later = Root().ScrollOffset();
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(3000);
+  Menu->Popup(100, 20);
+  EXPECT_TRUE(GlidingBefore);
+  EXPECT_FALSE(GlidingAfter);
+  EXPECT_LT(Stopped, Max);
+  EXPECT_EQ(Later, Stopped) << "the rows stay where the glide stopped";
+  EXPECT_EQ(Rec.Clicked, "");
+}
+
+// Gesture records supplied by the test instead of the system's.
+class TPanRecords final : public vcl::TGestureReader {
+ public:
+  bool Read(intptr_t Handle, vcl::TGestureEventInfo& Info) override {
+    if (Handle <= 0 || Handle > static_cast<intptr_t>(Records.size())) return false;
+    Info = Records[Handle - 1];
+    return true;
+  }
+  void Close(intptr_t) override { ++Closed; }
+  std::vector<vcl::TGestureEventInfo> Records;
+  int32_t Closed = 0;
+};
+
+// A horizontal pan scrolls with the finger; the window asks for no tablet feedback.
+TEST_F(QuickMenuScrolling, PanGestureScrollsAndTabletFeedbackIsOff) {
+  BuildWideMenu();
+  TPanRecords Pan;
+  vcl::SetGestureReader(&Pan);
+  int32_t Offset = -1;
+  LRESULT Status = -1;
+  Script.Then(300, [&] {
+    TQuickPopupMenuWindow& W = Root();
+    HWND Window = static_cast<HWND>(W.Handle());
+    const int32_t Y = W.Bounds.Top + 30;
+    Pan.Records = {{GID_PAN, GF_BEGIN, vcl::TPoint{W.Bounds.Left + 60, Y}, 0},
+                   {GID_PAN, 0, vcl::TPoint{W.Bounds.Left + 20, Y}, 0}};
+    SendMessageW(Window, WM_GESTURE, GID_PAN, 1);
+    SendMessageW(Window, WM_GESTURE, GID_PAN, 2);
+    Status = SendMessageW(Window, kTabletQueryGestureStatusMessage, 0, 0);
+  });
+  Script.Then(700, [&] {
+    Offset = Root().ScrollOffset();
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(3000);
+  Menu->Popup(100, 20);
+  vcl::SetGestureReader(nullptr);
+  EXPECT_EQ(Offset, 40) << "40 pixels to the left";
+  EXPECT_EQ(Pan.Closed, 2);
+  EXPECT_EQ(static_cast<uint32_t>(Status), TabletGestureStatus(0));
+}
+
+// Up from no selection wraps to the last row, in the last column: it scrolls into view.
+TEST_F(QuickMenuScrolling, KeySelectionScrollsTheRowIntoView) {
+  BuildWideMenu();
+  int32_t Selected = -1, Offset = -1, Max = -1;
+  Script.Then(300, [&] { EXPECT_TRUE(vptest::StartXdoTool("key Up")); });
+  Script.Then(600, [&] {
+    Selected = Root().Selected;
+    Offset = Root().ScrollOffset();
+    Max = Root().ScrollBar().MoveMax();
+    Menu->CloseWindow(nullptr);
+  });
+  Watchdog(3000);
+  Menu->Popup(100, 20);
+  EXPECT_EQ(Selected, 199);
+  EXPECT_GT(Max, 0);
+  EXPECT_EQ(Offset, Max);
 }
 
 TEST_F(QuickMenuWindows, SubmenuAtTheRightEdgeOpensOnTheLeft) {
