@@ -1,5 +1,7 @@
 #include "RenderThread.h"
 
+#include <windows.h>
+
 #include <chrono>
 #include <vector>
 
@@ -29,7 +31,9 @@ void RenderThread::Run() {
     next += period;
     const auto now = Clock::now();
     if (next < now - period * 10) next = now;  // after a long stall, keep real time instead of catching up
-    std::this_thread::sleep_until(next);
+    // One plain Sleep per block, rounded up to the whole millisecond: the standard sleep goes
+    // through the threads library, which rounds down and waits on an event object instead.
+    if (next > now) Sleep(DWORD((std::chrono::duration_cast<std::chrono::microseconds>(next - now).count() + 999) / 1000));
   }
 }
 

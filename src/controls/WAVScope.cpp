@@ -1,7 +1,9 @@
 #include "WAVScope.h"
 
 #include "QuickDispMetrics.h"
+#include "QuickFaceCache.h"
 #include "QuickPaintList.h"
+#include "WAVScopeDirect.h"
 #include "WAVScopePaint.h"
 
 TWAVVolumeter::TWAVVolumeter(vcl::TComponent* Owner) : TQuickGraphicControl(Owner) {
@@ -47,7 +49,15 @@ void TWAVVolumeter::MeterMoved() {
                               ? vcl::Rect(0, Meter_.DirtyFirst, Width(), Meter_.DirtyLast)
                               : vcl::Rect(Meter_.DirtyFirst, 0, Meter_.DirtyLast, Height());
   vcl::TRect Part;
-  if (vcl::IntersectRect(Part, Span, GetRect_Outside())) InvalidateQuickRect(*ParentNode, *this, vcl::OffsetRect(Part, Left(), Top()));
+  if (!vcl::IntersectRect(Part, Span, GetRect_Outside())) return;
+  // As InvalidateQuickRect, but the rows go to the screen at once when the window allows it.
+  DropFaceCache(*this);
+  TQuickRegion Area = QuickInvalidArea(*ParentNode, *this, vcl::OffsetRect(Part, Left(), Top()));
+  if (Area.IsEmpty()) return;
+  int32_t X = 0, Y = 0;
+  TPaintNode* Root = FindPaintRoot(ParentNode, X, Y);
+  Area.Offset(X, Y);
+  if (!PaintRootAreaNow(*Root, Area)) Root->InvalidateWindowArea(Area);
 }
 
 void TWAVVolumeter::Paint() {

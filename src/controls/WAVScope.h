@@ -1,8 +1,9 @@
 // TWAVVolumeter: the windowless peak meter for one or two channels. It keeps its model
 // (TVolumeterMeter: levels, bars and hold marks), follows its size, and paints from a strip of
 // three images in a bitmap list, after its OnPaint event (the editor paints it in that event and
-// sets no list). A tick that moved a bar or hold mark invalidates only the rows (columns when
-// horizontal) between the old and new positions; one that moved nothing invalidates nothing.
+// sets no list). A tick that moved a bar or hold mark repaints only the rows (columns when
+// horizontal) between the old and new positions, straight to the window when it can
+// (WAVScopeDirect.h), else by invalidating them; one that moved nothing repaints nothing.
 //
 // Threads: interface thread only. Owns its model; borrows the bitmap list (cleared when the list
 // is freed). OnPaint is called from the paint and may not free the meter.

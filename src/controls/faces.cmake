@@ -24,7 +24,9 @@ add_library(vp_faces_controls STATIC
 target_include_directories(vp_faces_controls PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(vp_faces_controls PUBLIC vp_faces vp_controls)
 if(WIN32)
-  target_sources(vp_faces_controls PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CommonQuickControlsWin32.cpp)
+  target_sources(vp_faces_controls PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CommonQuickControlsWin32.cpp
+                                           ${CMAKE_CURRENT_LIST_DIR}/WAVScopeDirectWin32.cpp)
 else()
-  target_sources(vp_faces_controls PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CommonQuickControlsPosix.cpp)
+  target_sources(vp_faces_controls PRIVATE ${CMAKE_CURRENT_LIST_DIR}/CommonQuickControlsPosix.cpp
+                                           ${CMAKE_CURRENT_LIST_DIR}/WAVScopeDirectPosix.cpp)
 endif()

@@ -29,6 +29,7 @@
 #include "SynthForm.h"
 #include "SynthRes.h"
 #include "TestPlug.h"
+#include "WAVScopeDirect.h"
 
 namespace {
 
@@ -402,14 +403,36 @@ TEST_F(SynthEditor, TheMeterPaintsItsZonesAndTheHoldMark) {
 
 // ---- what a change repaints --------------------------------------------------------------------------
 
-// The window area waiting to be painted, in the panel's client coordinates.
+// What meter ticks put on the screen directly since the last look, in the panel's coordinates.
+TQuickRegion DirectlyPainted;
+void WatchDirectPaint(TPaintNode&, const TQuickRegion& Area) {
+  for (const vcl::TRect& R : Area.Rects()) DirectlyPainted.Unite(R);
+}
+
+// The window area repainted since the last look, in the panel's client coordinates: what waits
+// for a paint and what a meter tick already copied to the screen.
 TQuickRegion PendingArea(HWND Window) {
   HRGN Region = CreateRectRgn(0, 0, 0, 0);
   GetUpdateRgn(Window, Region, FALSE);
   TQuickRegion Area = RegionFromPlatform(Region);
   DeleteObject(Region);
+  for (const vcl::TRect& R : DirectlyPainted.Rects()) Area.Unite(R);
   return Area;
 }
+
+void ForgetPending(HWND Window) {
+  ValidateRect(Window, nullptr);
+  DirectlyPainted = TQuickRegion();
+}
+
+// Watches the direct meter paint for the duration of a test.
+struct DirectPaintWatch {
+  DirectPaintWatch() { SetDirectPaintWatch(&WatchDirectPaint); }
+  ~DirectPaintWatch() {
+    SetDirectPaintWatch(nullptr);
+    DirectlyPainted = TQuickRegion();
+  }
+};
 
 vcl::TRect OutsideInParent(TQuickGraphicControl* Control) {
   return vcl::OffsetRect(Control->GetRect_Outside(), Control->Left(), Control->Top());
@@ -417,13 +440,14 @@ vcl::TRect OutsideInParent(TQuickGraphicControl* Control) {
 
 TEST_F(SynthEditor, AKnobMoveRepaintsOnlyTheKnobAndItsCaptionAndATickOnlyTheMeter) {
   TSynthEditorForm& F = Form();
+  DirectPaintWatch Watch;
   HWND Host = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   Message(pmShowEditor, reinterpret_cast<intptr_t>(Host));
   HWND Panel = static_cast<HWND>(F.SynthPanel->Handle());
   UpdateWindow(Panel);
   PumpMessages();
-  ValidateRect(Panel, nullptr);
+  ForgetPending(Panel);
 
   F.VolWheel->SetValueEx(300, true);
   const TQuickRegion Knob = PendingArea(Panel);
@@ -439,7 +463,7 @@ TEST_F(SynthEditor, AKnobMoveRepaintsOnlyTheKnobAndItsCaptionAndATickOnlyTheMete
   std::printf("knob move: %lld of %lld panel pixels to repaint, %lld pixels composed in %d faces\n",
               static_cast<long long>(Knob.Area()), static_cast<long long>(PanelArea),
               static_cast<long long>(Stats.FacePixels), Stats.FaceCalls);
-  ValidateRect(Panel, nullptr);
+  ForgetPending(Panel);
 
   Plug(Object).Effect.Peak[0] = 0.5f;
   Plug(Object).Effect.Peak[1] = 0.5f;
@@ -457,6 +481,7 @@ TEST_F(SynthEditor, AKnobMoveRepaintsOnlyTheKnobAndItsCaptionAndATickOnlyTheMete
 // waiting and falling) must look exactly like a full paint after every tick.
 TEST_F(SynthEditor, MeterTicksRepaintOnlyTheirRowsAndTheScreenStaysWhole) {
   TSynthEditorForm& F = Form();
+  DirectPaintWatch Watch;
   TTestPlug& P = Plug(Object);
   HWND Host = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
@@ -465,7 +490,7 @@ TEST_F(SynthEditor, MeterTicksRepaintOnlyTheirRowsAndTheScreenStaysWhole) {
   HWND Panel = static_cast<HWND>(F.SynthPanel->Handle());
   UpdateWindow(Panel);
   PumpMessages();
-  ValidateRect(Panel, nullptr);
+  ForgetPending(Panel);
   const int32_t W = F.SynthPanel->Width(), H = F.SynthPanel->Height();
   const vcl::TRect MeterRect = F.PeakMeter->BoundsRect();
   TDIB Screen(W, H, 32, true), Full(W, H, 32, true);
@@ -479,7 +504,7 @@ TEST_F(SynthEditor, MeterTicksRepaintOnlyTheirRowsAndTheScreenStaysWhole) {
     P.Effect.Peak[1] = Right;
     P.EditorTick();
     TQuickRegion Area = PendingArea(Panel);
-    ValidateRect(Panel, nullptr);
+    ForgetPending(Panel);
     if (Area.IsEmpty()) continue;
     ++Repainted;
     TQuickRegion Outside = Area;
@@ -504,9 +529,74 @@ TEST_F(SynthEditor, MeterTicksRepaintOnlyTheirRowsAndTheScreenStaysWhole) {
     }
   };
   Silence(200);
-  ValidateRect(Panel, nullptr);
+  ForgetPending(Panel);
   Silence(5);
   EXPECT_TRUE(PendingArea(Panel).IsEmpty());
+  Message(pmShowEditor, 0);
+  DestroyWindow(Host);
+}
+
+// The window's pixels as shown (what its device context reads back), 0x00RRGGBB.
+std::vector<uint32_t> WindowPixels(HWND Window, int32_t W, int32_t H) {
+  BITMAPINFO Info{};
+  Info.bmiHeader.biSize = sizeof(Info.bmiHeader);
+  Info.bmiHeader.biWidth = W;
+  Info.bmiHeader.biHeight = -H;
+  Info.bmiHeader.biPlanes = 1;
+  Info.bmiHeader.biBitCount = 32;
+  void* Bits = nullptr;
+  HDC Screen = GetDC(Window), Memory = CreateCompatibleDC(Screen);
+  HBITMAP Bitmap = CreateDIBSection(Screen, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+  HGDIOBJ Old = SelectObject(Memory, Bitmap);
+  BitBlt(Memory, 0, 0, W, H, Screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  std::vector<uint32_t> Pixels(static_cast<const uint32_t*>(Bits), static_cast<const uint32_t*>(Bits) + size_t(W) * H);
+  for (uint32_t& P : Pixels) P &= 0xFFFFFF;
+  SelectObject(Memory, Old);
+  DeleteObject(Bitmap);
+  DeleteDC(Memory);
+  ReleaseDC(Window, Screen);
+  return Pixels;
+}
+
+// A tick of a shown, unobstructed editor copies its rows to the window at once (no paint waits),
+// and the window then shows exactly what a full paint draws; a tick while a paint is pending
+// leaves its rows to that paint.
+TEST_F(SynthEditor, MeterTicksGoStraightToTheWindowWithThePaintsPixels) {
+  TSynthEditorForm& F = Form();
+  TTestPlug& P = Plug(Object);
+  DirectPaintWatch Watch;
+  HWND Host = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  Message(pmRefreshInterval, 16);
+  Message(pmShowEditor, reinterpret_cast<intptr_t>(Host));
+  HWND Panel = static_cast<HWND>(F.SynthPanel->Handle());
+  UpdateWindow(Panel);
+  PumpMessages();
+  ForgetPending(Panel);
+  const int32_t W = F.SynthPanel->Width(), H = F.SynthPanel->Height();
+  TDIB Full(W, H, 32, true);
+  for (int Tick = 0; Tick < 40; ++Tick) {
+    P.Effect.Peak[0] = Tick < 20 ? 1.0f : 0.0f;
+    P.Effect.Peak[1] = Tick < 10 ? 0.5f : 0.0f;
+    P.EditorTick();
+    RECT Waiting;
+    ASSERT_FALSE(GetUpdateRect(Panel, &Waiting, FALSE)) << "tick " << Tick << " left a paint waiting";
+  }
+  EXPECT_FALSE(DirectlyPainted.IsEmpty());
+  PaintControlTo(*F.SynthPanel, Full, 0, 0);
+  const std::vector<uint32_t> Shown = WindowPixels(Panel, W, H);
+  const vcl::TRect M = F.PeakMeter->BoundsRect();
+  for (int32_t Y = M.Top; Y < M.Bottom; ++Y)
+    for (int32_t X = M.Left; X < M.Right; ++X)
+      ASSERT_EQ(Shown[size_t(Y) * W + X], *reinterpret_cast<const uint32_t*>(Full.PixelPtr(X, Y)) & 0xFFFFFF)
+          << X << ", " << Y;
+
+  ForgetPending(Panel);
+  InvalidateRect(Panel, nullptr, FALSE);  // a paint is pending: the tick's rows join it
+  P.Effect.Peak[0] = 1.0f;
+  P.EditorTick();
+  EXPECT_TRUE(DirectlyPainted.IsEmpty());
   Message(pmShowEditor, 0);
   DestroyWindow(Host);
 }

@@ -152,6 +152,44 @@ TEST(FontCacheModule, AnimationTimerTicksOnTheInterfaceThreadAtTheInterval) {
   EXPECT_EQ(log.Calls, callsAtRelease);
 }
 
+// Stalls the interface thread inside its third call, as a long paint or a modal wait would.
+struct StallingLog {
+  FcAnimTimer* Timer;
+  int StallMs;
+  int Calls = 0, Ticks = 0, TicksAfterStall = -1;
+  std::chrono::steady_clock::time_point LastCall;
+  static void FC_API Callback(void* self) {
+    auto* log = static_cast<StallingLog*>(self);
+    log->LastCall = std::chrono::steady_clock::now();
+    const int due = log->Timer->Ops->TicksDue(log->Timer);
+    log->Ticks += due;
+    if (log->Calls == 3) log->TicksAfterStall = due;
+    if (++log->Calls == 3) Sleep(DWORD(log->StallMs));
+  }
+};
+
+// Both clocks (the window timer and, below its 10 ms minimum, the timer-queue timer) keep ticking
+// after a stall, catch up in one call, and TicksDue adds up to the intervals that really passed.
+TEST(FontCacheModule, AnimationClockCatchesUpAfterAStallByTicksDue) {
+  Module& m = TheModule();
+  for (const int interval : {20, 5}) {
+    FcAnimTimer* timer = m.AcquireTimer();
+    ASSERT_NE(timer, nullptr);
+    timer->Ops->SetInterval(timer, interval);
+    StallingLog log{timer, 300, 0, 0, -1, {}};
+    const auto registered = std::chrono::steady_clock::now();
+    ASSERT_EQ(timer->Ops->RegisterAnim(timer, &StallingLog::Callback, &log), 1);
+    PumpMessagesFor(700);
+    timer->Ops->UnregisterAllAnims(timer, &log);
+    const double passed =
+        std::chrono::duration<double, std::milli>(log.LastCall - registered).count() / interval;
+    EXPECT_GE(log.TicksAfterStall, 300 / interval - 2) << interval;
+    EXPECT_GE(log.Calls, 3 + 100 / interval) << interval;  // still ticking after the stall
+    EXPECT_NEAR(double(log.Ticks), passed, 1.5) << interval;
+    timer->Ops->Release(timer);
+  }
+}
+
 // The timer's message-only window: it exists exactly while the clock runs.
 bool TimerWindowExists() {
   return FindWindowExW(HWND_MESSAGE, nullptr, L"FontCacheAnimTimerWindow", nullptr) != nullptr;

@@ -1,7 +1,9 @@
-// Windows driver of the shared animation timer: a timer-queue timer fires on the system's timer
-// thread (its callback only posts, so no pool thread needs waking) and posts one private message at
-// a time to a message-only window owned by the interface thread, whose window procedure dispatches
-// the core. Late ticks coalesce; TicksDue counts them.
+// Windows driver of the shared animation timer. Its clock is a window timer on a message-only
+// window owned by the interface thread: the system raises WM_TIMER there when an interval has
+// passed and the queue is otherwise empty, so no thread of ours wakes and nothing is posted per
+// tick. Intervals below the window timer's minimum (10 ms) are clocked instead by a timer-queue
+// timer that posts one private message at a time to the same window. Either way late ticks
+// coalesce and TicksDue, derived from the monotonic clock, counts them.
 #include <windows.h>
 
 #include <atomic>
@@ -12,6 +14,7 @@ namespace fontcache {
 namespace {
 
 constexpr UINT kTickMessage = WM_APP + 0x2A1;
+constexpr UINT_PTR kWindowTimerId = 1;
 const wchar_t kClassName[] = L"FontCacheAnimTimerWindow";
 
 class Win32Driver final : public AnimTimerDriver {
@@ -48,38 +51,47 @@ class Win32Driver final : public AnimTimerDriver {
   void Start(int milliseconds) {
     if (!window_) return;
     const DWORD period = DWORD(milliseconds > 0 ? milliseconds : 1);
-    CreateTimerQueueTimer(&timer_, nullptr, &Win32Driver::TimerProc, this, period, period, WT_EXECUTEINTIMERTHREAD);
+    if (period >= USER_TIMER_MINIMUM) {
+      windowTimer_ = SetTimer(window_, kWindowTimerId, period, nullptr) != 0;
+      if (windowTimer_) return;
+    }
+    CreateTimerQueueTimer(&queueTimer_, nullptr, &Win32Driver::TimerProc, this, period, period,
+                          WT_EXECUTEINTIMERTHREAD);
   }
   void Stop() {
-    if (timer_) {
-      DeleteTimerQueueTimer(nullptr, timer_, INVALID_HANDLE_VALUE);  // waits for a running callback
-      timer_ = nullptr;
+    if (windowTimer_) {
+      KillTimer(window_, kWindowTimerId);
+      windowTimer_ = false;
+    }
+    if (queueTimer_) {
+      DeleteTimerQueueTimer(nullptr, queueTimer_, INVALID_HANDLE_VALUE);  // waits for a running callback
+      queueTimer_ = nullptr;
     }
     pending_.store(false);
   }
+  // Timer-queue clock (short intervals only): runs on the system's timer thread and only posts.
   static VOID CALLBACK TimerProc(PVOID param, BOOLEAN) {
     auto* self = static_cast<Win32Driver*>(param);
     if (!self->pending_.exchange(true)) PostMessageW(self->window_, kTickMessage, 0, 0);
   }
   static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == kTickMessage) {
-      auto* self = reinterpret_cast<Win32Driver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-      if (self) {
-        self->pending_.store(false);
-        std::function<void()> tick = self->tick_;  // the driver may be freed by the tick
-        try {
-          tick();
-        } catch (...) {
-        }
-      }
-      return 0;
+    const bool tickMessage = msg == kTickMessage || (msg == WM_TIMER && wp == kWindowTimerId);
+    if (!tickMessage) return DefWindowProcW(hwnd, msg, wp, lp);
+    auto* self = reinterpret_cast<Win32Driver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return 0;
+    if (msg == kTickMessage) self->pending_.store(false);
+    std::function<void()> tick = self->tick_;  // the driver may be freed by the tick
+    try {
+      tick();
+    } catch (...) {
     }
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    return 0;
   }
 
   std::function<void()> tick_;
   HWND window_ = nullptr;
-  HANDLE timer_ = nullptr;
+  bool windowTimer_ = false;
+  HANDLE queueTimer_ = nullptr;
   std::atomic<bool> pending_{false};
 };
 
