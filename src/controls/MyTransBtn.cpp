@@ -146,10 +146,7 @@ void TCustomQuickBtn::SetDown(bool Value) {
   if (Value == Down_) return;
   Down_ = Value;
   PressedState_ = Value ? 1 : 0;
-  if (Value && (Options_ & tbDownArrow) && InterfaceSettings().AnimationLevel >= 2) {
-    ArrowFlash_ = 1.0f;
-    StartAnim(false, &FXTick, this);
-  }
+  if (Value && (Options_ & tbDownArrow) && InterfaceSettings().AnimationLevel >= 2) FlashArrow();
   if (EffectOnPress()) {
     if (!Value) FXLevel_ = FXFull;
     AnimateFX(Down_, false);
@@ -454,6 +451,13 @@ void TCustomQuickBtn::AnimateFX(bool Target, bool Blink) {
     return;
   }
   StartAnim(true, &FXTick, this);
+}
+
+bool TCustomQuickBtn::FlashArrow() {
+  ArrowFlash_ = 1.0f;
+  if (StartAnim(false, &FXTick, this)) return true;
+  ArrowFlash_ = 0;
+  return false;
 }
 
 bool StepFXLevel(int32_t& Level, bool& Target, bool& Pending, int32_t Ticks, int32_t Attack, int32_t Release,

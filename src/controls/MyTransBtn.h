@@ -169,6 +169,10 @@ class TCustomQuickBtn : public TCustomSelector {
   bool FXTarget() const { return FXTarget_; }
   float FXAmount() const { return FXLevel_ / float(FXFull); }
   float ArrowFlash() const { return ArrowFlash_; }
+  // ArrowFlash at 1, falling on the effect tick to 1 % in 650 ms: the drop-down arrow's bounce
+  // after a press, and the flash of an arrow button another control stands for. Without the
+  // shared animation timer nothing flashes (the flash is 0 at once); false then.
+  bool FlashArrow();
   float FrameFlash = 0;
   bool BlinkPending() const { return BlinkPending_; }
   // Starts the effect towards Target; Blink adds one full rise and fall.

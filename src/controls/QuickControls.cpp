@@ -176,11 +176,9 @@ TQuickPaintList* TQuickControlCanvasEx::PaintList() {
 
 // ---- operations ----------------------------------------------------------------------------------
 
-TPaintNode* QuickNodeOf(TControl* Control) {
-  if (auto* G = dynamic_cast<TQuickGraphicControl*>(Control)) return G;
-  if (auto* W = dynamic_cast<TQuickWinControl*>(Control)) return W;
-  return nullptr;
-}
+// Every control that is a paint node: the quick bases here and the toolkit's forms, which
+// implement the node in the forms unit above this one.
+TPaintNode* QuickNodeOf(TControl* Control) { return dynamic_cast<TPaintNode*>(Control); }
 
 void InvalidateOutside(TControl* Control) {
   TPaintNode* Node = QuickNodeOf(Control);
@@ -619,7 +617,8 @@ void TQuickGraphicControl::SetZOrder(bool TopMost) {
   InvalidateOutside(this);
 }
 
-TPaintNode* TQuickGraphicControl::PaintParent() const { return dynamic_cast<TQuickWinControl*>(Parent()); }
+// A windowless control is composed by any parent that is a paint node, a toolkit form included.
+TPaintNode* TQuickGraphicControl::PaintParent() const { return QuickNodeOf(Parent()); }
 
 bool TQuickGraphicControl::PaintDestroying() const { return (ComponentState() & vcl::csDestroying) != 0; }
 
@@ -830,6 +829,8 @@ void TQuickWinControl::SetZOrder(bool TopMost) {
   InvalidateOutside(this);
 }
 
+// Only a quick window composes its windowed children; a toolkit form leaves them to paint their
+// own windows, so a window inside a form is its own root.
 TPaintNode* TQuickWinControl::PaintParent() const { return dynamic_cast<TQuickWinControl*>(Parent()); }
 
 bool TQuickWinControl::PaintDestroying() const { return (ComponentState() & vcl::csDestroying) != 0; }

@@ -287,7 +287,7 @@ class TExtraQuickCustomControl : public TQuickCustomControl {
 
 // ---- operations ----------------------------------------------------------------------------------
 
-// The quick node of a control (null for controls of other kinds).
+// The paint node of a control: the quick bases and the toolkit's forms (null for other kinds).
 TPaintNode* QuickNodeOf(vcl::TControl* Control);
 // |M * Size / D| limited to 1..1000 points, for the own fonts of ChangeScale; true when it changed.
 bool ScaleQuickFont(TQuickFont& Font, int32_t M, int32_t D);

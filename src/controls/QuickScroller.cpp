@@ -339,8 +339,20 @@ void TQuickScroller::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, i
 
 bool TQuickScroller::DoMouseWheel(vcl::TShiftState Shift, int32_t WheelDelta, vcl::TPoint MousePos) {
   if (TQuickBorderedControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  // The flash comes first: the release that ends the step may free the scroller.
+  if (WheelDelta != 0 && Behaviour_->Enabled()) FlashWheelArrow(WheelDelta, Shift);
   Behaviour_->MouseWheel(WheelDelta, Shift);
   return true;
+}
+
+// A notch away from the user (positive delta) lowers the position, bit 0x40 turns that round;
+// the arrow that lowers it is the first one, the second with nbReversed.
+void TQuickScroller::FlashWheelArrow(int32_t WheelDelta, vcl::TShiftState Shift) {
+  if (InterfaceSettings().AnimationLevel <= 0) return;
+  const bool Lowers = (WheelDelta > 0) != ((Shift & ssWheelReverse) != 0);
+  const bool Reversed = (Behaviour_->Options() & nbReversed) != 0;
+  TQuickScrollerBtn* Arrow = Arrows_[Lowers != Reversed ? 0 : 1];
+  if (Arrow && Arrow->Visible() && Arrow->FlashArrow()) Arrow->Invalidate();
 }
 
 void TQuickScroller::KeyDown(uint16_t& Key, vcl::TShiftState Shift) {
@@ -397,8 +409,8 @@ void TQuickScrollerPart::SetShapeCode(int32_t Code) {
 }
 
 float TQuickScrollerPart::HotLevel() const {
-  if (FXType() == FX_None) return Hover() ? 1.0f : 0.0f;
-  return FXAmount();
+  const float Level = FXType() == FX_None ? (Hover() ? 1.0f : 0.0f) : FXAmount();
+  return std::max(Level, ArrowFlash());
 }
 
 void TQuickScrollerPart::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int32_t X, int32_t Y) {

@@ -4,7 +4,10 @@
 // ScrollerPaint.h. The knob (TQuickScrollerHandle, tag -2) and the arrows (TQuickScrollerBtn, tags
 // 0/1 horizontal left/right, 2/3 vertical top/bottom) are child buttons the scroller owns and places
 // by its layout; they paint themselves through the scroller's look and hand their pointer input to
-// the scroller, whose behaviour keeps all value logic. Interface thread only.
+// the scroller, whose behaviour keeps all value logic. A wheel step flashes the arrow that steps
+// the way the wheel moved: the arrow's hot look jumps to full and fades on the shared animation
+// timer as the button's arrow flash does (1 % left after 650 ms); with the arrows hidden or the
+// animation level at 0 nothing flashes. Interface thread only.
 #pragma once
 
 #include <array>
@@ -32,7 +35,8 @@ class TQuickScrollerPart : public TQuickBtn {
   // The end shape code of the scroller's style (0: none).
   int32_t ShapeCode() const { return ShapeCode_; }
   void SetShapeCode(int32_t Code);
-  // The highlight level of the hot look, 0..1: the effect level, or the hover without an effect.
+  // The highlight level of the hot look, 0..1: the effect level, or the hover without an effect,
+  // raised to the arrow flash while one fades.
   float HotLevel() const;
 
   void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int32_t X, int32_t Y) override;
@@ -131,6 +135,8 @@ class TQuickScroller : public TQuickBorderedControl {
   static void FC_API SmoothTick(void* Self);
   static void FC_API InertiaTick(void* Self);
   void RepeatTimerTick(vcl::TObject*);
+  // Flashes the arrow of a wheel step's direction (when shown and animations are on).
+  void FlashWheelArrow(int32_t WheelDelta, vcl::TShiftState Shift);
   void Relayout();
   std::array<TQuickScrollerPart*, 3> Parts() const { return {Arrows_[0], Arrows_[1], Knob_}; }
   void CreateParts();

@@ -2,16 +2,20 @@
 // shown, without room, arrows only, disabled) they carry their tags, lie where the track layout
 // puts them and show or hide with it; presses on them act in the scroller; the style's end shape and the button style reach them; the
 // composed control shows exactly the built-in look's pixels (an arrow held included), with only
-// the knob changing while it is hot; and the paint event takes over the parts it is given.
+// the knob changing while it is hot; the paint event takes over the parts it is given; and a wheel
+// step flashes the arrow that steps its way, a flash that fades over the animation timer's ticks
+// and shows only on that arrow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "AggRenderer.h"
 #include "DIBmp.h"
 #include "QuickDispMetrics.h"
+#include "QuickAnim.h"
 #include "QuickPaintList.h"
 #include "QuickScroller.h"
 
@@ -291,6 +295,173 @@ TEST_F(ScrollerPartPixels, HotKnobIsLighterAndOnlyTheKnobChanges) {
   EXPECT_GT(Changed, (K.Right - K.Left) * (K.Bottom - K.Top) / 2);  // the knob's face, not a stray pixel
   S.Knob()->SetHover(false);
   EXPECT_EQ(Composed(S), Cold);
+}
+
+// ---- the wheel's arrow flash -------------------------------------------------------------------
+
+// A shared animation timer ticked by hand: 10 ms intervals, every registered step once per Tick.
+struct THandTimer {
+  FcAnimTimer Object;
+  std::vector<std::pair<FcAnimProc, void*>> Registered;
+  bool Has(void* Target) const {
+    return std::any_of(Registered.begin(), Registered.end(), [&](const auto& E) { return E.second == Target; });
+  }
+  void Tick() {
+    const auto Now = Registered;  // a step may unregister itself
+    for (const auto& E : Now)
+      if (std::find(Registered.begin(), Registered.end(), E) != Registered.end()) E.first(E.second);
+  }
+};
+THandTimer* HandTimer = nullptr;
+
+int32_t FC_API OneTickDue(FcAnimTimer*) { return 1; }
+int32_t FC_API TenMs(FcAnimTimer*) { return 10; }
+void FC_API KeepInterval(FcAnimTimer*, int32_t) {}
+int32_t FC_API NoPump(FcAnimTimer*) { return 0; }
+void FC_API NoRelease(FcAnimTimer*) {}
+int32_t FC_API RegisterStep(FcAnimTimer*, FcAnimProc P, void* Target) {
+  auto& R = HandTimer->Registered;
+  if (std::find(R.begin(), R.end(), std::make_pair(P, Target)) != R.end()) return 2;
+  R.emplace_back(P, Target);
+  return 1;
+}
+int32_t FC_API UnregisterStep(FcAnimTimer*, FcAnimProc P, void* Target) {
+  return std::erase(HandTimer->Registered, std::make_pair(P, Target)) != 0;
+}
+int32_t FC_API UnregisterTarget(FcAnimTimer*, void* Target) {
+  return std::erase_if(HandTimer->Registered, [&](const auto& E) { return E.second == Target; }) != 0;
+}
+int32_t FC_API CountSteps(FcAnimTimer*) { return static_cast<int32_t>(HandTimer->Registered.size()); }
+const FcAnimTimerOps HandOps = {OneTickDue, TenMs,           KeepInterval,     NoPump,    NoRelease,
+                                RegisterStep, UnregisterStep, UnregisterTarget, CountSteps};
+FcAnimTimer* FC_API AcquireHandTimer() { return &HandTimer->Object; }
+
+class ScrollerWheelFlash : public ScrollerPartPixels {
+ protected:
+  void SetUp() override {
+    Timer.Object.Ops = &HandOps;
+    HandTimer = &Timer;
+    SetAnimTimerSource(&AcquireHandTimer);
+  }
+  void TearDown() override {
+    SetAnimTimerSource(nullptr);
+    HandTimer = nullptr;
+    SetAnimationLevel(2);
+  }
+  // A 121 x 17 (or 17 x 121) scroller over 0..100 at 50, line size 1.
+  static void SetUpScroller(TQuickScroller& S, TOrientation Orientation, TNumBarOptions Options) {
+    S.SetOrientation(Orientation);
+    S.SetOptions(Options);
+    S.SetBounds(0, 0, Orientation == trHorizontal ? 121 : 17, Orientation == trHorizontal ? 17 : 121);
+    S.SetRange(0, 100, 0);
+    S.SetPosition(50);
+  }
+  static void Wheel(TQuickScroller& S, int32_t Delta, uint32_t Shift) {
+    S.Perform(vcl::CM_MOUSEWHEEL, (Shift & 0xFFFF) | static_cast<uint32_t>(Delta & 0xFFFF) << 16, 0);
+  }
+  THandTimer Timer;
+};
+
+struct TFlashCase {
+  const char* Name;
+  TOrientation Orientation;
+  TNumBarOptions Options;
+  int32_t Delta;
+  uint32_t Shift;
+  int32_t Flashed;  // arrow index, -1 none
+  double LineSize = 1;
+};
+
+// The flashed arrow is the one whose own press moves the position the way the wheel step did; it
+// starts at full, keeps 1 % after 650 ms (65 ticks of 10 ms) and fades to nothing, after which
+// its timer step is gone. The other arrow never flashes.
+TEST_F(ScrollerWheelFlash, AStepFlashesTheArrowOfItsDirectionAndTheFlashFades) {
+  const TFlashCase Cases[] = {
+      {"AwayLowers", trHorizontal, nbSlideKnob, 120, 0, 0},
+      {"TowardsRaises", trHorizontal, nbSlideKnob, -120, 0, 1},
+      {"ReverseBitTurnsItRound", trHorizontal, nbSlideKnob, 120, ssWheelReverse, 1},
+      {"ReversedArrowsSwapRoles", trHorizontal, nbSlideKnob | nbReversed, 120, 0, 1},
+      {"VerticalBottomArrow", trVertical, nbSlideKnob, -120, 0, 1},
+      {"LargeLineStepsOnce", trVertical, nbSlideKnob, 120, 0, 0, 10},
+      {"ArrowsHidden", trHorizontal, DefaultOptions, 120, 0, -1},
+  };
+  for (const TFlashCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TQuickScroller S(nullptr);
+    SetUpScroller(S, C.Orientation, C.Options);
+    S.SetLineSize(C.LineSize);
+    const double Before = S.Position();
+    Wheel(S, C.Delta, C.Shift);
+    const double Moved = S.Position() - Before;
+    ASSERT_NE(Moved, 0);
+    if (C.Flashed < 0) {
+      EXPECT_EQ(S.Arrow(0)->ArrowFlash(), 0);
+      EXPECT_EQ(S.Arrow(1)->ArrowFlash(), 0);
+      EXPECT_TRUE(Timer.Registered.empty());
+      continue;
+    }
+    TQuickScrollerBtn* Lit = S.Arrow(C.Flashed);
+    TQuickScrollerBtn* Other = S.Arrow(1 - C.Flashed);
+    EXPECT_EQ(Lit->ArrowFlash(), 1.0f);
+    EXPECT_EQ(Lit->HotLevel(), 1.0f);
+    EXPECT_EQ(Other->ArrowFlash(), 0);
+    EXPECT_TRUE(Timer.Has(Lit));
+    EXPECT_FALSE(Timer.Has(Other));
+    float Last = Lit->ArrowFlash();
+    int32_t Ticks = 0;
+    while (Timer.Has(Lit) && Ticks < 1000) {
+      Timer.Tick();
+      ++Ticks;
+      EXPECT_LT(Lit->ArrowFlash(), Last);
+      Last = Lit->ArrowFlash();
+      if (Ticks == 65) EXPECT_NEAR(Lit->ArrowFlash(), 0.01, 0.0005);
+      EXPECT_EQ(Other->ArrowFlash(), 0);
+    }
+    EXPECT_EQ(Lit->ArrowFlash(), 0);
+    EXPECT_EQ(Lit->HotLevel(), 0);
+    EXPECT_GT(Ticks, 65);
+    EXPECT_FALSE(Timer.Has(Lit));
+    // That arrow's own press steps the same way.
+    const double Here = S.Position();
+    S.Behaviour().PressArrow(static_cast<int32_t>(Lit->Tag));
+    S.Behaviour().ReleaseArrow();
+    EXPECT_GT((S.Position() - Here) * Moved, 0);
+  }
+}
+
+TEST_F(ScrollerWheelFlash, NothingFlashesWithAnimationsOff) {
+  SetAnimationLevel(0);
+  TQuickScroller S(nullptr);
+  SetUpScroller(S, trHorizontal, nbSlideKnob);
+  Wheel(S, 120, 0);
+  EXPECT_DOUBLE_EQ(S.Position(), 47);  // the step itself still happens
+  EXPECT_EQ(S.Arrow(0)->ArrowFlash(), 0);
+  EXPECT_TRUE(Timer.Registered.empty());
+}
+
+// While it flashes, the arrow paints its head in the hot look; everything else, the other arrow
+// included, is what the scroller at rest shows at the same position.
+TEST_F(ScrollerWheelFlash, TheFlashingArrowPaintsDifferentlyFromAResting) {
+  for (const uint8_t BtnStyle : {uint8_t{FS_RuzFlat2}, uint8_t{FS_Sober}}) {
+    SCOPED_TRACE(testing::Message() << "button style " << int(BtnStyle));
+    TQuickScroller S(nullptr);
+    SetUpScroller(S, trHorizontal, nbSlideKnob);
+    S.SetBtnStyle(BtnStyle);
+    Wheel(S, -120, 0);
+    const std::vector<uint32_t> Flashing = Composed(S);
+    while (!Timer.Registered.empty()) Timer.Tick();
+    const std::vector<uint32_t> Resting = Composed(S);
+    const TRect A = S.Arrow(1)->BoundsRect();
+    int32_t Changed = 0;
+    for (int32_t Y = 0; Y < S.Height(); ++Y)
+      for (int32_t X = 0; X < S.Width(); ++X) {
+        const size_t I = static_cast<size_t>(Y) * S.Width() + X;
+        const bool InArrow = X >= A.Left && X < A.Right && Y >= A.Top && Y < A.Bottom;
+        if (!InArrow) EXPECT_EQ(Flashing[I], Resting[I]) << X << "," << Y;
+        if (Flashing[I] != Resting[I]) ++Changed;
+      }
+    EXPECT_GT(Changed, 10);  // the head, not a stray pixel
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The editor's containers and form bases without windows: the nine-part wallpaper plan and its
 // painting, size steps, the resize border's hit codes, magnetic snapping, clamping to the desktop,
-// the bevel shades and the sizing constraints of a form.
+// the bevel shades and the sizing constraints of a form; a form's windowless children painted
+// through the form's paint list: a z-order change and an invalidation repaint the right pixels.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "QuickDispMetrics.h"
+#include "QuickPaintList.h"
 #include "WPControl.h"
 
 using vcl::TPoint;
@@ -438,6 +440,117 @@ TEST(WPControl, ScalingScalesTheWallpaperAndItsMargins) {
   EXPECT_EQ(Control.Border(), (TRect{6, 6, 6, 6}));
   EXPECT_EQ(Control.WallPaper().Width(), 20);
   EXPECT_EQ(Control.BoundsRect(), (TRect{0, 0, 80, 40}));
+}
+
+// ---- a form's windowless children ------------------------------------------------------------------
+
+// A form with a dark face that records what its window is asked to repaint.
+class TRecordingForm : public TCustomWPForm {
+ public:
+  TRecordingForm() : TCustomWPForm(nullptr) {
+    SetBounds(0, 0, 60, 40);
+    SetVisible(true);
+  }
+  void InvalidateWindowArea(const TQuickRegion& Area) override {
+    for (const TRect& R : Area.Rects()) Invalid.Unite(R);
+  }
+  TQuickRegion Invalid;
+
+ protected:
+  void Paint() override {
+    if (TDIB* DIB = QuickCanvas().DIB) DIB->FillRect(TRect{0, 0, Width(), Height()}, 0xFF102030, 256);
+  }
+};
+
+// A windowless child filling its bounds with one bitmap colour ($AARRGGBB) at Alpha; transparent
+// (covering nothing beneath) below 256.
+class TSwatch : public TQuickGraphicControl {
+ public:
+  TSwatch(vcl::TWinControl* Parent, TRect Bounds, uint32_t Color, int32_t Alpha = 256)
+      : TQuickGraphicControl(nullptr), Color(Color), Alpha_(Alpha) {
+    SetPaintOptions(PaintOptions() | poBuffered | (Alpha < 256 ? uint32_t{poTransparent} : 0u));
+    SetBoundsRect(Bounds);
+    SetParent(Parent);
+  }
+  uint32_t Color;
+
+ protected:
+  void Paint() override {
+    if (TDIB* DIB = QuickCanvas().DIB) DIB->FillRect(TRect{0, 0, Width(), Height()}, Color, Alpha_);
+  }
+
+ private:
+  int32_t Alpha_;
+};
+
+class WPFormChildren : public ::testing::Test {
+ protected:
+  WPFormChildren() : Screen(60, 40, 32, true) {}
+  // The whole form composed into the screen bitmap, the recorded areas cleared.
+  void PaintAll() {
+    ComposePaintList(Form, Screen, TQuickRegion(TRect{0, 0, 60, 40}));
+    Form.Invalid = TQuickRegion();
+  }
+  // The window repaints what it was asked to, and only that.
+  void PaintInvalid() {
+    ComposePaintList(Form, Screen, Form.Invalid);
+    Form.Invalid = TQuickRegion();
+  }
+  // The same form composed afresh in one piece.
+  std::vector<uint32_t> Fresh() {
+    TDIB D(60, 40, 32, true);
+    ComposePaintList(Form, D, TQuickRegion(TRect{0, 0, 60, 40}));
+    return Pixels(D);
+  }
+  static std::vector<uint32_t> Pixels(TDIB& D) {
+    std::vector<uint32_t> P;
+    for (int32_t Y = 0; Y < D.Height(); ++Y)
+      for (int32_t X = 0; X < D.Width(); ++X) P.push_back(PixelAt(D, X, Y));
+    return P;
+  }
+  TRecordingForm Form;
+  TDIB Screen;
+};
+
+// Bringing the lower of two overlapping children to the front repaints their overlap with it on top.
+TEST_F(WPFormChildren, AZOrderChangeRepaintsInTheNewOrder) {
+  auto* Red = new TSwatch(&Form, TRect{10, 10, 40, 30}, 0xFFFF0000);
+  auto* Green = new TSwatch(&Form, TRect{20, 15, 50, 35}, 0xFF00FF00);
+  EXPECT_EQ(Red->PaintParent(), static_cast<TPaintNode*>(&Form));
+  PaintAll();
+  ASSERT_EQ(PixelAt(Screen, 30, 20), 0xFF00FF00u);
+  Red->BringToFront();
+  PaintInvalid();
+  EXPECT_EQ(PixelAt(Screen, 30, 20), 0xFFFF0000u);  // the overlap
+  EXPECT_EQ(PixelAt(Screen, 45, 32), 0xFF00FF00u);  // green alone
+  EXPECT_EQ(PixelAt(Screen, 5, 5), 0xFF102030u);    // the form's face
+  EXPECT_EQ(Pixels(Screen), Fresh());
+  Green->BringToFront();
+  PaintInvalid();
+  EXPECT_EQ(PixelAt(Screen, 30, 20), 0xFF00FF00u);
+}
+
+// A child beneath a translucent sibling and partly under an opaque one: its invalidation is the
+// visible part of its list item (the opaque cover is left out), and the repaint shows the
+// translucent sibling over its new colour.
+TEST_F(WPFormChildren, AnInvalidationGoesThroughTheList) {
+  auto* Under = new TSwatch(&Form, TRect{10, 10, 40, 30}, 0xFF0000FF);
+  new TSwatch(&Form, TRect{5, 5, 25, 35}, 0xFFFFFFFF, 128);   // translucent, over the left part
+  new TSwatch(&Form, TRect{30, 10, 55, 30}, 0xFF00FF00);      // opaque, over the right part
+  PaintAll();
+  const uint32_t Before = PixelAt(Screen, 15, 20);
+  Under->Color = 0xFFFFFF00;
+  Under->Invalidate();
+  EXPECT_FALSE(Form.Invalid.IsEmpty());
+  EXPECT_TRUE(Form.Invalid.Touches(TRect{15, 20, 16, 21}));
+  EXPECT_FALSE(Form.Invalid.Touches(TRect{30, 10, 40, 30}));  // hidden under the opaque sibling
+  PaintInvalid();
+  EXPECT_EQ(PixelAt(Screen, 35, 20), 0xFF00FF00u);
+  EXPECT_EQ(PixelAt(Screen, 27, 20), 0xFFFFFF00u);  // only the child
+  const uint32_t Blended = PixelAt(Screen, 15, 20);  // the child with the sibling over it
+  EXPECT_NE(Blended, Before);
+  EXPECT_NE(Blended, 0xFFFFFF00u);
+  EXPECT_EQ(Pixels(Screen), Fresh());
 }
 
 }  // namespace

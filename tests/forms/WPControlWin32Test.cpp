@@ -7,7 +7,7 @@
 // shown without the system's minimize animation, a form shown without activation keeps its window
 // state, form windows register for touch hit testing, child forms stay glued to the edges of a
 // container whose window is resized, and a form on its own shows its windowless children while its
-// child windows keep their own pixels.
+// child windows keep their own pixels, a child brought to the front repainted on top.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -663,6 +663,33 @@ TEST(WPFormPainting, AFormOnItsOwnShowsItsChildrenAndLeavesItsChildWindowsAlone)
   HDC DC = GetDC(Window);
   for (const auto& P : Points) EXPECT_EQ(GetPixel(DC, P.X, P.Y), P.Want) << P.What << " in the window";
   ReleaseDC(Window, DC);
+}
+
+// The form's window repaints the overlap of two windowless children in their new order once the
+// lower one is brought to the front (and back again).
+TEST(WPFormPainting, AChildBroughtToTheFrontIsRepaintedOnTop) {
+  TFaceForm Form;
+  auto* Red = new TSwatch<TQuickGraphicControl>(&Form, TRect{10, 10, 70, 50}, 0xFFFF0000);
+  auto* Green = new TSwatch<TQuickGraphicControl>(&Form, TRect{40, 30, 100, 70}, 0xFF00FF00);
+  Form.Show();
+  Pump();
+  const HWND Window = static_cast<HWND>(Form.Handle());
+  auto PixelAt = [&](int32_t X, int32_t Y) {
+    HDC DC = GetDC(Window);
+    const COLORREF C = GetPixel(DC, X, Y);
+    ReleaseDC(Window, DC);
+    return C;
+  };
+  EXPECT_EQ(PixelAt(55, 40), RGB(0, 255, 0));
+  Red->BringToFront();
+  Pump();
+  EXPECT_EQ(PixelAt(55, 40), RGB(255, 0, 0)) << "the overlap";
+  EXPECT_EQ(PixelAt(20, 20), RGB(255, 0, 0));
+  EXPECT_EQ(PixelAt(90, 60), RGB(0, 255, 0));
+  EXPECT_EQ(PixelAt(150, 100), RGB(0x20, 0x30, 0x40)) << "the form";
+  Green->BringToFront();
+  Pump();
+  EXPECT_EQ(PixelAt(55, 40), RGB(0, 255, 0)) << "the overlap";
 }
 
 }  // namespace
