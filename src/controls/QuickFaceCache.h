@@ -7,15 +7,41 @@
 // under them. A face that reads its neighbours (glass, blur) may not. A kept pixel is reused when
 // the control was not invalidated since it was kept (every invalidation drops the whole cache),
 // the control's size, outside rectangle and the bitmap's depth are those it was kept at, and the
-// pixel beneath equals the kept one (not compared where the control is opaque). Which pixels are
-// kept is tracked as a region: a clipped paint keeps only what it painted and never stands in for
-// the rest. The control owns its cache; the pixels are bounded by twice its outside rectangle.
+// pixels beneath are those it was kept over. Which pixels are kept is tracked as a region: a
+// clipped paint keeps only what it painted and never stands in for the rest. The control owns its
+// cache; the pixels are bounded by twice its outside rectangle.
+//
+// Knowing the pixels beneath without reading them: content stamps. A stamp names one picture: a
+// stamp is taken from a process-wide counter that only grows (64 bits never wrap), so no two
+// pictures ever share one, and 0 means unknown. The root composition (TComposeStamps) records,
+// for every rectangle it paints, the stamp of what that layer produced there:
+//  - the list owner's own paint: its pixels are compared with the copy the list keeps of its last
+//    paint (a row of one colour with that colour alone), and the stamp names that copy; the owner
+//    promises nothing, so a change of its colour, a wallpaper or another bitmap are all seen;
+//  - a kept face: the stamp of its kept result, when every piece came from it or went into it;
+//  - a layer that reports its own stamp (PaintsStampedLayer: the background gradient's kept
+//    shading, TGradientShadeCache);
+//  - everything else (a control without a cache, a nested window's list, a translucent item, a
+//    face painted without keeping) is unknown.
+// What lies beneath a rectangle (TBeneathStamp) is the stamp of the list's build (every build
+// takes a new one, so geometry, z-order, visibility and culling are fixed by it) followed by the
+// stamps of every rectangle painted so far that touches it, in paint order; one unknown stamp
+// makes it unknown. Within a list build every pixel of a layer's clip is painted, in this
+// composition, by the same layers in the same order, each producing the picture its stamp names,
+// so two equal beneath stamps mean equal pixels beneath: a kept face or shading reuses its pixels
+// without reading what lies beneath exactly when the beneath stamp equals the one it was kept or
+// last verified under, and only within the pixels kept or verified under it. An unknown stamp, or
+// any other one, falls back to comparing the pixels as before. The bitmap itself need not be left
+// alone between paints: the owner repaints and verifies every pixel a layer's clip can see.
+// Layers may draw only within the clip rectangle they are given, and an opaque control must
+// cover every pixel of its opaque rectangle.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "Classes.h"
+#include "ContentStamp.h"
 #include "QuickRegion.h"
 
 class TDIB;
@@ -25,11 +51,50 @@ struct TComposeStats;
 // Outside rectangles larger than this many pixels are painted without keeping.
 inline constexpr int64_t FaceCacheMaxPixels = int64_t{1} << 22;
 
+// ---- content stamps ----------------------------------------------------------------------------
+
+// The stamps of one root composition, in its drawing coordinates.
+class TComposeStamps {
+ public:
+  explicit TComposeStamps(TContentStamp ListBuild) : ListBuild_(ListBuild) {}
+  TBeneathStamp Beneath(const vcl::TRect& R) const;
+  void Painted(const vcl::TRect& R, TContentStamp Stamp);
+
+ private:
+  struct TPiece {
+    vcl::TRect R;
+    TContentStamp Stamp;
+  };
+  TContentStamp ListBuild_;
+  std::vector<TPiece> Pieces_;
+};
+
+// The list owner's own paint, kept so that a composition can stamp it (see above).
+class TOwnerPaintKeep {
+ public:
+  // Compares what the owner just painted into Pieces (drawing coordinates) with the kept copy,
+  // takes in what differs and returns the stamp of the copy (0 when it cannot be kept).
+  TContentStamp Verify(TDIB& DIB, const std::vector<vcl::TRect>& Pieces, const vcl::TRect& Area);
+  void Clear();
+
+ private:
+  bool VerifyRows(TDIB& DIB, const vcl::TRect& R);
+  vcl::TRect Area_;
+  int32_t BytesPerPixel_ = 0;
+  std::vector<uint8_t> Pixels_;
+  std::vector<int64_t> Fill_;  // per row of Area_: its one pixel value, or -1
+  TContentStamp Stamp_ = 0;
+};
+
+// ---- the kept face -----------------------------------------------------------------------------
+
 class TQuickFaceCache {
  public:
   // Paints Control's face into DIB within Clip (Control's coordinates; DIB's drawing origin is its
   // top left), copying kept pixels where they are valid and painting and keeping the rest.
-  void Compose(TPaintNode& Control, TDIB& DIB, const TQuickRegion& Clip, TComposeStats* Stats);
+  // Beneath: what lies beneath Clip. Returns the stamp of what it drew (0: unknown).
+  TContentStamp Compose(TPaintNode& Control, TDIB& DIB, const TQuickRegion& Clip, TComposeStats* Stats,
+                        const TBeneathStamp& Beneath = {});
   // Forgets every kept pixel (the face changed); the buffers stay for the next keep.
   void Drop();
   // Frees the buffers too.
@@ -41,9 +106,11 @@ class TQuickFaceCache {
   // Sets the cache up for the control's current geometry and the bitmap's depth; false when the
   // face cannot be kept at all (then it is painted as it is).
   bool Prepare(const TPaintNode& Control, int32_t BytesPerPixel);
-  // Copies kept rows of R while the pixels beneath match; returns the first row that did not.
-  int32_t CopyKeptRows(TDIB& DIB, const vcl::TRect& R, bool CompareBeneath) const;
-  void PaintAndKeep(TPaintNode& Control, TDIB& DIB, const vcl::TRect& R, TComposeStats* Stats);
+  // Copies the kept rows of R when the pixels beneath match (always without CompareBeneath);
+  // false, with the bitmap as it was, when they do not.
+  bool CopyKeptRows(TDIB& DIB, const vcl::TRect& R, bool CompareBeneath) const;
+  // False when the face invalidated itself while painting (nothing kept).
+  bool PaintAndKeep(TPaintNode& Control, TDIB& DIB, const vcl::TRect& R, TComposeStats* Stats);
   size_t Offset(int32_t X, int32_t Y) const;
 
   vcl::TRect Area_;  // the outside rectangle the buffers hold
@@ -51,6 +118,9 @@ class TQuickFaceCache {
   std::vector<uint8_t> Beneath_, Result_;  // rows of Area_, packed
   TQuickRegion Kept_;                      // the pixels of Area_ whose pair is valid
   uint32_t Generation_ = 0;                // counts drops, so a drop during a face's paint is seen
+  TBeneathStamp StampedBeneath_;           // what lay beneath Stamped_ when it was kept or verified
+  TQuickRegion Stamped_;                   // kept pixels whose beneath StampedBeneath_ names
+  TContentStamp ResultStamp_ = 0;          // names Result_; a new one whenever it is written
 };
 
 // Drops the kept face of Control, when it keeps one.

@@ -211,16 +211,25 @@ int32_t TGradientShadeCache::Paint(TDIB* Bitmap, const TVectorGradientLook& Look
                         vcl::IntersectRect(Clip, vcl::Rect(0, 0, Width, Height), Bitmap->ClipRect());
   if (!Keepable) return PaintVectorGradient(Bitmap, Look, Width, Height, Job);
   const TKey Key{Look, Width, Height, Bitmap->BytesPerPixel(), Clip};
+  TLayerStamp* Layer = CurrentLayerStamp();
+  const bool Stamped = Layer && Layer->Beneath.Known();
   ++Uses_;
   for (TKept& K : Kept_) {
     if (!(K.Key == Key)) continue;
-    if (!CopyKeptRows(*Bitmap, Clip, K.Beneath.data(), K.Fill, K.Shaded.data())) break;
+    if (Stamped && K.Under == Layer->Beneath) {
+      WriteRows(*Bitmap, Clip, K.Shaded.data());
+    } else {
+      if (!CopyKeptRows(*Bitmap, Clip, K.Beneath.data(), K.Fill, K.Shaded.data())) break;
+      if (Stamped) K.Under = Layer->Beneath;  // these pixels beneath are Beneath's, as just compared
+    }
     K.LastUse = Uses_;
     LastWasCopy_ = true;
+    if (Layer) Layer->Produced = K.Stamp;
     return K.Bands;
   }
   std::erase_if(Kept_, [&](const TKept& K) { return K.Key == Key; });  // its pixels beneath changed
-  TKept New{Key, 0, Uses_, {}, {}, {}};
+  TKept New{Key, 0, Uses_, {}, {}, {}, Stamped ? Layer->Beneath : TBeneathStamp{}, NewContentStamp()};
+  if (Layer) Layer->Produced = New.Stamp;
   const size_t Size = size_t(Clip.Width()) * Clip.Height() * Bitmap->BytesPerPixel();
   New.Beneath.resize(Size);
   New.Shaded.resize(Size);
