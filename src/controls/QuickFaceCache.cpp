@@ -1,5 +1,6 @@
 #include "QuickFaceCache.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -70,31 +71,52 @@ void TComposeStamps::Painted(const TRect& R, TContentStamp Stamp) {
 
 void TOwnerPaintKeep::Clear() {
   Area_ = TRect{};
-  BytesPerPixel_ = 0;
   std::vector<uint8_t>().swap(Pixels_);
   std::vector<int64_t>().swap(Fill_);
   Stamp_ = 0;
 }
 
-bool TOwnerPaintKeep::VerifyRows(TDIB& DIB, const TRect& R) {
-  const size_t Row = size_t(Area_.Width()) * size_t(BytesPerPixel_), Bytes = size_t(R.Width()) * size_t(BytesPerPixel_);
-  bool Same = true;
+namespace {
+
+constexpr int64_t Unwritten = -2, Mixed = -1;
+
+}  // namespace
+
+bool TOwnerPaintKeep::SameRows(TDIB& DIB, const TRect& R) const {
+  const size_t Bytes = size_t(R.Width()) * 4;
   for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
-    uint8_t* Pixels = DIB.PixelPtr(R.Left, Y);
-    uint8_t* Kept = Pixels_.data() + size_t(Y - Area_.Top) * Row + size_t(R.Left - Area_.Left) * size_t(BytesPerPixel_);
-    int64_t& One = Fill_[size_t(Y - Area_.Top)];
-    if (One >= 0 ? AllPixels(Pixels, static_cast<uint32_t>(One), size_t(R.Width()))
-                 : dibkernels::SameBytes(Pixels, Kept, Bytes))
-      continue;
-    Same = false;
-    std::memcpy(Kept, Pixels, Bytes);
-    // The row is one colour again only when all of it is; a new colour in part of it is not.
-    const uint8_t* Whole = Pixels_.data() + size_t(Y - Area_.Top) * Row;
-    uint32_t First;
-    std::memcpy(&First, Whole, 4);
-    One = BytesPerPixel_ == 4 && AllPixels(Whole, First, size_t(Area_.Width())) ? int64_t{First} : -1;
+    const uint8_t* Pixels = DIB.PixelPtr(R.Left, Y);
+    const int64_t One = Fill_[size_t(Y - Area_.Top)];
+    const bool Same = One >= 0 ? AllPixels(Pixels, static_cast<uint32_t>(One), size_t(R.Width()))
+                               : One == Mixed && dibkernels::SameBytes(Pixels, KeptRow(Y) + size_t(R.Left - Area_.Left) * 4, Bytes);
+    if (!Same) return false;
   }
-  return Same;
+  return true;
+}
+
+void TOwnerPaintKeep::TakeRows(TDIB& DIB, const TRect& R) {
+  const size_t Bytes = size_t(R.Width()) * 4;
+  for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
+    const uint8_t* Pixels = DIB.PixelPtr(R.Left, Y);
+    int64_t& One = Fill_[size_t(Y - Area_.Top)];
+    uint32_t First;
+    std::memcpy(&First, Pixels, 4);
+    const bool Uniform = AllPixels(Pixels, First, size_t(R.Width()));
+    if (One == Unwritten && Uniform) {
+      One = First;
+      continue;
+    }
+    if (One >= 0 && Uniform && First == One) continue;
+    if (Pixels_.empty()) Pixels_.assign(size_t(Area_.Width()) * size_t(Area_.Height()) * 4, 0);
+    if (One >= 0) {
+      // The row held one colour so far: write it out before the row holds more than one.
+      const uint32_t Value = static_cast<uint32_t>(One);
+      uint8_t* Row = KeptRow(Y);
+      for (int32_t X = 0; X < Area_.Width(); ++X) std::memcpy(Row + size_t(X) * 4, &Value, 4);
+    }
+    std::memcpy(KeptRow(Y) + size_t(R.Left - Area_.Left) * 4, Pixels, Bytes);
+    One = Mixed;
+  }
 }
 
 TContentStamp TOwnerPaintKeep::Verify(TDIB& DIB, const std::vector<TRect>& Pieces, const TRect& Area) {
@@ -103,23 +125,23 @@ TContentStamp TOwnerPaintKeep::Verify(TDIB& DIB, const std::vector<TRect>& Piece
     Clear();
     return 0;
   }
-  if (!(Area == Area_) || BytesPerPixel_ != 4) {
-    Area_ = Area;
-    BytesPerPixel_ = 4;
-    Pixels_.assign(size_t(Pixels) * 4, 0);
-    Pixels_.shrink_to_fit();
-    Fill_.assign(size_t(Area.Height()), 0);  // every row of the new copy is all zero
-    Stamp_ = 0;
-  }
-  bool Same = Stamp_ != 0;
-  for (const TRect& R : Pieces) {
-    if (!Inside(R, Area_)) {
+  for (const TRect& R : Pieces)
+    if (!Inside(R, Area)) {
       Clear();
       return 0;
     }
-    if (!VerifyRows(DIB, R)) Same = false;
+  if (!(Area == Area_)) {
+    Clear();
+    Area_ = Area;
+    Fill_.assign(size_t(Area.Height()), Unwritten);
   }
-  if (!Same) Stamp_ = NewContentStamp();
+  bool Same = Stamp_ != 0;
+  for (size_t I = 0; Same && I < Pieces.size(); ++I) Same = SameRows(DIB, Pieces[I]);
+  if (Same) return Stamp_;
+  // Something differs: the copy is made afresh from this paint, under a new stamp.
+  std::fill(Fill_.begin(), Fill_.end(), Unwritten);
+  for (const TRect& R : Pieces) TakeRows(DIB, R);
+  Stamp_ = NewContentStamp();
   return Stamp_;
 }
 
@@ -137,6 +159,7 @@ void TQuickFaceCache::Clear() {
   Width_ = Height_ = BytesPerPixel_ = 0;
   std::vector<uint8_t>().swap(Beneath_);
   std::vector<uint8_t>().swap(Result_);
+  std::vector<TSpan>().swap(Changed_);
 }
 
 bool TQuickFaceCache::Prepare(const TPaintNode& Control, int32_t BytesPerPixel) {
@@ -156,6 +179,7 @@ bool TQuickFaceCache::Prepare(const TPaintNode& Control, int32_t BytesPerPixel) 
   BytesPerPixel_ = BytesPerPixel;
   const size_t Size = size_t(Pixels) * size_t(BytesPerPixel);
   Beneath_.assign(Size, 0);
+  Changed_.assign(size_t(Outside.Height()), TSpan{0, Outside.Width()});
   Result_.assign(Size, 0);
   Beneath_.shrink_to_fit();
   Result_.shrink_to_fit();
@@ -164,6 +188,34 @@ bool TQuickFaceCache::Prepare(const TPaintNode& Control, int32_t BytesPerPixel) 
 
 size_t TQuickFaceCache::Offset(int32_t X, int32_t Y) const {
   return (size_t(Y - Area_.Top) * size_t(Area_.Width()) + size_t(X - Area_.Left)) * size_t(BytesPerPixel_);
+}
+
+void TQuickFaceCache::CopyChangedRows(TDIB& DIB, const TRect& R, const TRect& Opaque) const {
+  for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
+    const TSpan& S = Changed_[size_t(Y - Area_.Top)];
+    int32_t Left = Area_.Left + S.Left, Right = Area_.Left + S.Right;
+    // Nothing beneath paints under the opaque part: what lies there is not the kept beneath.
+    if (Y >= Opaque.Top && Y < Opaque.Bottom && Opaque.Left < Opaque.Right) {
+      Left = Left < Right ? std::min(Left, Opaque.Left) : Opaque.Left;
+      Right = std::max(Right, Opaque.Right);
+    }
+    Left = std::max(R.Left, Left);
+    Right = std::min(R.Right, Right);
+    if (Left < Right)
+      std::memcpy(DIB.PixelPtr(Left, Y), Result_.data() + Offset(Left, Y), size_t(Right - Left) * size_t(BytesPerPixel_));
+  }
+}
+
+void TQuickFaceCache::FindChanges(const TRect& R) {
+  const size_t Pixel = size_t(BytesPerPixel_);
+  for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
+    const uint8_t* A = Result_.data() + Offset(Area_.Left, Y);
+    const uint8_t* B = Beneath_.data() + Offset(Area_.Left, Y);
+    int32_t Left = 0, Right = Area_.Width();
+    while (Left < Right && std::memcmp(A + size_t(Left) * Pixel, B + size_t(Left) * Pixel, Pixel) == 0) ++Left;
+    while (Right > Left && std::memcmp(A + size_t(Right - 1) * Pixel, B + size_t(Right - 1) * Pixel, Pixel) == 0) --Right;
+    Changed_[size_t(Y - Area_.Top)] = TSpan{Left, Right};
+  }
 }
 
 bool TQuickFaceCache::CopyKeptRows(TDIB& DIB, const TRect& R, bool CompareBeneath) const {
@@ -196,6 +248,7 @@ bool TQuickFaceCache::PaintAndKeep(TPaintNode& Control, TDIB& DIB, const TRect& 
   if (Generation != Generation_ || !DIB.GetBits()) return false;
   for (int32_t Y = R.Top; Y < R.Bottom; ++Y) std::memcpy(Result_.data() + Offset(R.Left, Y), DIB.PixelPtr(R.Left, Y), Bytes);
   Kept_.Unite(R);
+  FindChanges(R);
   return true;
 }
 
@@ -227,11 +280,18 @@ TContentStamp TQuickFaceCache::Compose(TPaintNode& Control, TDIB& DIB, const TQu
     // nothing needs comparing. Anything else that differs paints the whole piece again: the
     // rasteriser's edge pixels at a clip's border are not always those of a paint without it.
     const bool Known = Stamped && Covers(Stamped_, R);
-    if (Covers(Kept_, R) && CopyKeptRows(DIB, R, !Known && !Inside(R, Opaque))) {
+    if (Known && Covers(Kept_, R)) {
+      // The pixels beneath are those kept: only where the face changed them, or hides them, is
+      // there anything to write.
+      CopyChangedRows(DIB, R, Opaque);
       if (Stats) {
         Stats->CachedPixels += int64_t{R.Width()} * R.Height();
-        if (Known) Stats->StampedPixels += int64_t{R.Width()} * R.Height();
+        Stats->StampedPixels += int64_t{R.Width()} * R.Height();
       }
+      continue;
+    }
+    if (Covers(Kept_, R) && CopyKeptRows(DIB, R, !Inside(R, Opaque))) {
+      if (Stats) Stats->CachedPixels += int64_t{R.Width()} * R.Height();
       if (Stamped) Stamped_.Unite(R);
       continue;
     }

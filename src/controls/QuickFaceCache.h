@@ -26,11 +26,13 @@
 // What lies beneath a rectangle (TBeneathStamp) is the stamp of the list's build (every build
 // takes a new one, so geometry, z-order, visibility and culling are fixed by it) followed by the
 // stamps of every rectangle painted so far that touches it, in paint order; one unknown stamp
-// makes it unknown. Within a list build every pixel of a layer's clip is painted, in this
-// composition, by the same layers in the same order, each producing the picture its stamp names,
-// so two equal beneath stamps mean equal pixels beneath: a kept face or shading reuses its pixels
-// without reading what lies beneath exactly when the beneath stamp equals the one it was kept or
-// last verified under, and only within the pixels kept or verified under it. An unknown stamp, or
+// makes it unknown. Within a list build every pixel of a layer's clip outside its own opaque
+// rectangle is painted, in this composition, by the same layers in the same order, each producing
+// the picture its stamp names, so two equal beneath stamps mean equal pixels beneath there: a kept
+// face or shading reuses its pixels without reading what lies beneath exactly when the beneath
+// stamp equals the one it was kept or last verified under, and only within the pixels kept or
+// verified under it; it then writes only where its kept result differs from its kept beneath,
+// and everywhere under its opaque rectangle (what lies there was painted by nobody). An unknown stamp, or
 // any other one, falls back to comparing the pixels as before. The bitmap itself need not be left
 // alone between paints: the owner repaints and verifies every pixel a layer's clip can see.
 // Layers may draw only within the clip rectangle they are given, and an opaque control must
@@ -69,20 +71,27 @@ class TComposeStamps {
   std::vector<TPiece> Pieces_;
 };
 
-// The list owner's own paint, kept so that a composition can stamp it (see above).
+// The list owner's own paint, kept so that a composition can stamp it (see above). A row whose
+// kept pixels are all one colour is held as that colour alone, so a plain fill is compared in one
+// read of the bitmap and its pixels are never copied.
 class TOwnerPaintKeep {
  public:
-  // Compares what the owner just painted into Pieces (drawing coordinates) with the kept copy,
-  // takes in what differs and returns the stamp of the copy (0 when it cannot be kept).
+  // Compares what the owner just painted into Pieces (drawing coordinates) with the kept copy and
+  // returns the stamp of the copy; when anything differs the copy is taken afresh from this paint
+  // under a new stamp. 0 when it cannot be kept (another depth, too large).
   TContentStamp Verify(TDIB& DIB, const std::vector<vcl::TRect>& Pieces, const vcl::TRect& Area);
   void Clear();
 
  private:
-  bool VerifyRows(TDIB& DIB, const vcl::TRect& R);
+  bool SameRows(TDIB& DIB, const vcl::TRect& R) const;
+  void TakeRows(TDIB& DIB, const vcl::TRect& R);
+  uint8_t* KeptRow(int32_t Y) { return Pixels_.data() + size_t(Y - Area_.Top) * size_t(Area_.Width()) * 4; }
+  const uint8_t* KeptRow(int32_t Y) const {
+    return Pixels_.data() + size_t(Y - Area_.Top) * size_t(Area_.Width()) * 4;
+  }
   vcl::TRect Area_;
-  int32_t BytesPerPixel_ = 0;
-  std::vector<uint8_t> Pixels_;
-  std::vector<int64_t> Fill_;  // per row of Area_: its one pixel value, or -1
+  std::vector<uint8_t> Pixels_;  // rows of Area_, 32-bit, allocated once a row holds two colours
+  std::vector<int64_t> Fill_;    // per row of Area_: its one colour, -1 mixed (in Pixels_), -2 none
   TContentStamp Stamp_ = 0;
 };
 
@@ -109,6 +118,11 @@ class TQuickFaceCache {
   // Copies the kept rows of R when the pixels beneath match (always without CompareBeneath);
   // false, with the bitmap as it was, when they do not.
   bool CopyKeptRows(TDIB& DIB, const vcl::TRect& R, bool CompareBeneath) const;
+  // Copies, in each row of R, the kept result where it differs from the kept beneath and where
+  // the control is opaque (for a beneath known to be the kept one elsewhere).
+  void CopyChangedRows(TDIB& DIB, const vcl::TRect& R, const vcl::TRect& Opaque) const;
+  // Finds, for the rows of R, where the kept result differs from the kept beneath.
+  void FindChanges(const vcl::TRect& R);
   // False when the face invalidated itself while painting (nothing kept).
   bool PaintAndKeep(TPaintNode& Control, TDIB& DIB, const vcl::TRect& R, TComposeStats* Stats);
   size_t Offset(int32_t X, int32_t Y) const;
@@ -121,6 +135,10 @@ class TQuickFaceCache {
   TBeneathStamp StampedBeneath_;           // what lay beneath Stamped_ when it was kept or verified
   TQuickRegion Stamped_;                   // kept pixels whose beneath StampedBeneath_ names
   TContentStamp ResultStamp_ = 0;          // names Result_; a new one whenever it is written
+  struct TSpan {
+    int32_t Left, Right;  // columns of Area_, from its left
+  };
+  std::vector<TSpan> Changed_;  // per row of Area_: where Result_ differs from Beneath_
 };
 
 // Drops the kept face of Control, when it keeps one.

@@ -29,7 +29,8 @@ FcAnimTimer* FC_API AcquireNoTimer() { return nullptr; }
 
 constexpr int32_t PanelW = 180, PanelH = 110;
 
-// The root: a fill whose colour a case changes without telling anyone.
+// The root: a fill and a band across the knob's top rows (rows of two colours), whose colours a
+// case changes without telling anyone.
 class TPanel : public TQuickWinControl {
  public:
   TPanel() : TQuickWinControl(nullptr) {
@@ -37,10 +38,13 @@ class TPanel : public TQuickWinControl {
     SetPaintHost(this, true);
   }
   void InvalidateWindowArea(const TQuickRegion&) override {}
-  uint32_t Fill = 0xFF405060;
+  uint32_t Fill = 0xFF405060, Band = 0xFF604050;
 
  protected:
-  void Paint() override { QuickCanvas().DIB->FillRect(TRect{0, 0, Width(), Height()}, Fill, 256); }
+  void Paint() override {
+    QuickCanvas().DIB->FillRect(TRect{0, 0, Width(), Height()}, Fill, 256);
+    QuickCanvas().DIB->FillRect(TRect{0, 16, 60, 30}, Band, 256);
+  }
 };
 
 // A control without a cache under the caption: a vertical gradient whose colours a case may change.
@@ -223,6 +227,7 @@ TEST_F(QuickFaceCache, EveryChangeShowsAndAStillPanelCopiesItsFaces) {
       {"scaled", [](TScene& S) { S.Wheel->ChangeScale(3, 4); S.Label->ChangeScale(5, 4); }, true},
       // What a stamp of the layers beneath must not be fooled by.
       {"root colour, nobody told", [](TScene& S) { S.Panel.Fill = 0xFF506030; }, true},
+      {"root's band, nobody told", [](TScene& S) { S.Panel.Band = 0xFF207020; }, true},
       {"gradient look", [](TScene& S) { S.Shade->Look.Lightness = 0.45f; S.Shade->Invalidate(); }, true},
       {"control without a cache moves under the knob",
        [](TScene& S) { S.Back->SetBounds(30, 30, 40, 30); }, true},
