@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "DIBmp.h"
 #include "DIBmpKernels.h"
+#include "PixelRows.h"
 #include "QuickPaintList.h"
 
 using vcl::TRect;
@@ -27,25 +25,6 @@ bool Touch(const TRect& A, const TRect& B) {
   return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
 }
 
-// Whether Pixels 32-bit pixels at Row all equal Value.
-bool AllPixels(const uint8_t* Row, uint32_t Value, size_t Pixels) {
-  size_t I = 0;
-#if defined(__SSE2__)
-  const __m128i V = _mm_set1_epi32(static_cast<int32_t>(Value));
-  for (; I + 16 <= Pixels; I += 16) {
-    const auto* A = reinterpret_cast<const __m128i*>(Row + 4 * I);
-    const __m128i Any = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_loadu_si128(A), V), _mm_xor_si128(_mm_loadu_si128(A + 1), V)),
-                                     _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(A + 2), V), _mm_xor_si128(_mm_loadu_si128(A + 3), V)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(Any, _mm_setzero_si128())) != 0xFFFF) return false;
-  }
-#endif
-  for (; I < Pixels; ++I) {
-    uint32_t P;
-    std::memcpy(&P, Row + 4 * I, 4);
-    if (P != Value) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -64,7 +43,10 @@ TBeneathStamp TComposeStamps::Beneath(const TRect& R) const {
 }
 
 void TComposeStamps::Painted(const TRect& R, TContentStamp Stamp) {
-  if (!R.IsEmpty()) Pieces_.push_back({R, Stamp});
+  if (R.IsEmpty()) return;
+  // A known picture over all of a rectangle painted before leaves nothing of it to see.
+  if (Stamp != 0) std::erase_if(Pieces_, [&](const TPiece& P) { return Inside(P.R, R); });
+  Pieces_.push_back({R, Stamp});
 }
 
 // ---- the owner's kept paint --------------------------------------------------------------------
@@ -87,7 +69,7 @@ bool TOwnerPaintKeep::SameRows(TDIB& DIB, const TRect& R) const {
   for (int32_t Y = R.Top; Y < R.Bottom; ++Y) {
     const uint8_t* Pixels = DIB.PixelPtr(R.Left, Y);
     const int64_t One = Fill_[size_t(Y - Area_.Top)];
-    const bool Same = One >= 0 ? AllPixels(Pixels, static_cast<uint32_t>(One), size_t(R.Width()))
+    const bool Same = One >= 0 ? pixelrows::AllPixels(Pixels, static_cast<uint32_t>(One), size_t(R.Width()))
                                : One == Mixed && dibkernels::SameBytes(Pixels, KeptRow(Y) + size_t(R.Left - Area_.Left) * 4, Bytes);
     if (!Same) return false;
   }
@@ -101,7 +83,7 @@ void TOwnerPaintKeep::TakeRows(TDIB& DIB, const TRect& R) {
     int64_t& One = Fill_[size_t(Y - Area_.Top)];
     uint32_t First;
     std::memcpy(&First, Pixels, 4);
-    const bool Uniform = AllPixels(Pixels, First, size_t(R.Width()));
+    const bool Uniform = pixelrows::AllPixels(Pixels, First, size_t(R.Width()));
     if (One == Unwritten && Uniform) {
       One = First;
       continue;
@@ -202,7 +184,7 @@ void TQuickFaceCache::CopyChangedRows(TDIB& DIB, const TRect& R, const TRect& Op
     Left = std::max(R.Left, Left);
     Right = std::min(R.Right, Right);
     if (Left < Right)
-      std::memcpy(DIB.PixelPtr(Left, Y), Result_.data() + Offset(Left, Y), size_t(Right - Left) * size_t(BytesPerPixel_));
+      pixelrows::CopyBytes(DIB.PixelPtr(Left, Y), Result_.data() + Offset(Left, Y), size_t(Right - Left) * size_t(BytesPerPixel_));
   }
 }
 
@@ -226,10 +208,10 @@ bool TQuickFaceCache::CopyKeptRows(TDIB& DIB, const TRect& R, bool CompareBeneat
     if (CompareBeneath && !dibkernels::SameBytes(Row, Beneath_.data() + At, Bytes)) {
       // The rows already written matched their kept beneath: give it back.
       for (int32_t Back = R.Top; Back < Y; ++Back)
-        std::memcpy(DIB.PixelPtr(R.Left, Back), Beneath_.data() + Offset(R.Left, Back), Bytes);
+        pixelrows::CopyBytes(DIB.PixelPtr(R.Left, Back), Beneath_.data() + Offset(R.Left, Back), Bytes);
       return false;
     }
-    std::memcpy(Row, Result_.data() + At, Bytes);
+    pixelrows::CopyBytes(Row, Result_.data() + At, Bytes);
   }
   return true;
 }

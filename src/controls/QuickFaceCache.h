@@ -11,32 +11,38 @@
 // clipped paint keeps only what it painted and never stands in for the rest. The control owns its
 // cache; the pixels are bounded by twice its outside rectangle.
 //
-// Knowing the pixels beneath without reading them: content stamps. A stamp names one picture: a
-// stamp is taken from a process-wide counter that only grows (64 bits never wrap), so no two
-// pictures ever share one, and 0 means unknown. The root composition (TComposeStamps) records,
-// for every rectangle it paints, the stamp of what that layer produced there:
-//  - the list owner's own paint: its pixels are compared with the copy the list keeps of its last
-//    paint (a row of one colour with that colour alone), and the stamp names that copy; the owner
-//    promises nothing, so a change of its colour, a wallpaper or another bitmap are all seen;
-//  - a kept face: the stamp of its kept result, when every piece came from it or went into it;
-//  - a layer that reports its own stamp (PaintsStampedLayer: the background gradient's kept
-//    shading, TGradientShadeCache);
+// Knowing the pixels beneath without reading them: content stamps. A stamp names one picture
+// and is taken from a process-wide counter that only grows (64 bits never wrap), so no two
+// pictures ever share one; 0 means unknown. A known stamp of a layer's rectangle says: every pixel
+// of that rectangle, as the layer left it, is the pixel of the picture the stamp names. The root
+// composition (TComposeStamps) records, for every rectangle painted, the stamp of what that layer
+// left there:
+//  - the list owner's own paint: the owner promises nothing, so its pixels are compared with the
+//    copy the list keeps of its last paint (a row of one colour with that colour alone) and the
+//    stamp names that copy; a change of colour, a wallpaper or another bitmap is seen. When a
+//    stamped layer paints over all of it at once (the background gradient), the owner is not
+//    compared but left unknown, and that layer compares what lies beneath it instead;
+//  - a kept face: the stamp of its kept result, for each rectangle composed, when every piece
+//    came from it or went into it;
+//  - a layer that reports its own stamp (PaintsStampedLayer: the gradient's kept shading,
+//    TGradientShadeCache, whether it was copied under a known stamp or after a compare);
 //  - everything else (a control without a cache, a nested window's list, a translucent item, a
 //    face painted without keeping) is unknown.
-// What lies beneath a rectangle (TBeneathStamp) is the stamp of the list's build (every build
-// takes a new one, so geometry, z-order, visibility and culling are fixed by it) followed by the
-// stamps of every rectangle painted so far that touches it, in paint order; one unknown stamp
-// makes it unknown. Within a list build every pixel of a layer's clip outside its own opaque
-// rectangle is painted, in this composition, by the same layers in the same order, each producing
-// the picture its stamp names, so two equal beneath stamps mean equal pixels beneath there: a kept
-// face or shading reuses its pixels without reading what lies beneath exactly when the beneath
-// stamp equals the one it was kept or last verified under, and only within the pixels kept or
-// verified under it; it then writes only where its kept result differs from its kept beneath,
-// and everywhere under its opaque rectangle (what lies there was painted by nobody). An unknown stamp, or
-// any other one, falls back to comparing the pixels as before. The bitmap itself need not be left
-// alone between paints: the owner repaints and verifies every pixel a layer's clip can see.
-// Layers may draw only within the clip rectangle they are given, and an opaque control must
-// cover every pixel of its opaque rectangle.
+// A rectangle with a known stamp hides every rectangle painted before that lies inside it: those
+// are dropped from the record. What lies beneath a rectangle (TBeneathStamp) is the stamp of the
+// list's build (every build takes a new one, so geometry, z-order, visibility and culling are
+// fixed by it) followed by the stamps of the recorded rectangles that touch it, in paint order;
+// one unknown stamp makes it unknown. Within a list build every pixel of a layer's clip outside
+// its own opaque rectangle is painted, in every composition, by the same layers in the same
+// order, and each leaves the picture its stamp names, so two equal beneath stamps mean equal
+// pixels beneath there. A kept face or shading reuses its pixels without reading what lies beneath
+// exactly when the beneath stamp equals the one it was kept or last compared under, and only
+// within the pixels kept or compared under it; a face then writes only where its kept result
+// differs from its kept beneath, and all of its opaque rectangle (nothing beneath paints there).
+// An unknown stamp, or any other one, falls back to comparing the pixels. The bitmap itself need
+// not be left alone between paints: every pixel a layer's clip can see is painted again and
+// either compared or named by a stamp in each composition. Layers may draw only within the clip
+// rectangle they are given, and an opaque control must cover every pixel of its opaque rectangle.
 #pragma once
 
 #include <cstdint>

@@ -270,9 +270,10 @@ TContentStamp PaintPiece(const TQuickPaintItem& Item, TDIB& DIB, const TComposeS
 }
 
 // Paints Item into DIB (drawing coordinates: the owner's client coordinates) within Clip. Stamps
-// (null: none) records what each painted rectangle holds; Owner keeps the owner's paint.
+// (null: none) records what each painted rectangle holds; Owner keeps the owner's paint, unless
+// OwnerCovered: a stamped layer paints over all of it, and compares what it covers itself.
 void PaintItemContent(const TQuickPaintItem& Item, TDIB& DIB, const TQuickRegion& Clip, TComposeStats* Stats,
-                      TComposeStamps* Stamps, TOwnerPaintKeep* Owner) {
+                      TComposeStamps* Stamps, TOwnerPaintKeep* Owner, bool OwnerCovered = false) {
   const TRect Limit = vcl::OffsetRect(DIB.ClipRect(), -Item.OffsetX, -Item.OffsetY);
   TQuickRegion Local = Clip;
   Local.Offset(-Item.OffsetX, -Item.OffsetY);
@@ -286,9 +287,13 @@ void PaintItemContent(const TQuickPaintItem& Item, TDIB& DIB, const TQuickRegion
     if (Stamps) Stamps->Painted(Box, 0);
   } else if (Cache) {
     const TContentStamp Made = Cache->Compose(*Item.Control, DIB, Local, Stats, Stamps ? Stamps->Beneath(Box) : TBeneathStamp{});
-    if (Stamps) Stamps->Painted(Box, Made);
+    // A kept result names the pixels of the rectangles composed, not of their bounding box.
+    if (Stamps && Made)
+      for (const TRect& R : Local.Rects()) Stamps->Painted(vcl::OffsetRect(R, Item.OffsetX, Item.OffsetY), Made);
+    else if (Stamps)
+      Stamps->Painted(Box, 0);
   } else {
-    const bool KeepOwner = Stamps && Owner && Item.Kind == pkOwner;
+    const bool KeepOwner = Stamps && Owner && Item.Kind == pkOwner && !OwnerCovered;
     std::vector<TRect> Painted;
     for (const TRect& R : Local.Rects()) {
       DIB.SetClipRect(R, 1);
@@ -328,6 +333,28 @@ void PaintBlendedItem(const TQuickPaintItem& Item, TDIB& DIB, const TQuickRegion
   if (Stats) ++Stats->Blends;
 }
 
+// The visible part of Item within Update.
+TQuickRegion ItemClip(const TQuickPaintItem& Item, const TQuickRegion& Update) {
+  TQuickRegion Clip = Item.Region ? *Item.Region : TQuickRegion(Item.Bounds);
+  Clip.Intersect(Update);
+  return Clip;
+}
+
+// Whether the owner's own item lies wholly under a stamped layer painted over it at once (a
+// background gradient): the layer compares what lies beneath it when it cannot know it, so the
+// owner's paint need not be compared on its own.
+bool OwnerUnderStampedLayer(const TQuickPaintList& List, const TQuickRegion& Update) {
+  if (List.Count() < 2) return false;
+  const TQuickPaintItem& Owner = List.Item(List.Count() - 1);
+  const TQuickPaintItem& Above = List.Item(List.Count() - 2);
+  if (Owner.Kind != pkOwner || Above.Kind != pkGraphicChild || !Owner.Control || !Above.Control ||
+      !Above.Control->PaintsStampedLayer() || Above.Control->PaintAlphaValue() < 256)
+    return false;
+  TQuickRegion Uncovered = ItemClip(Owner, Update);
+  Uncovered.Subtract(ItemClip(Above, Update));
+  return Uncovered.IsEmpty();
+}
+
 // Root: a composition of its own, not a nested list's (whose layers are unknown to the root's).
 void ComposeList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update, TComposeStats* Stats, bool Root) {
   if (Window.PaintDestroying()) return;
@@ -339,6 +366,7 @@ void ComposeList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update, TCom
   TPaintListLock Lock(List);
   TComposeStamps RootStamps(List->BuildStamp);
   TComposeStamps* Stamps = Root ? &RootStamps : nullptr;
+  const bool OwnerCovered = Stamps && OwnerUnderStampedLayer(*List, Update);
   const TRect SavedClip = DIB.ClipRect();
   const TRect UpdateBox = Update.BoundingBox();
   for (int32_t I = List->Count() - 1; I >= 0; --I) {
@@ -349,7 +377,7 @@ void ComposeList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update, TCom
     if (Clip.IsEmpty()) continue;
     const int32_t Alpha = Item.Control->PaintAlphaValue();
     if (Alpha >= 256 || (Item.Kind & pkOwner))
-      PaintItemContent(Item, DIB, Clip, Stats, Stamps, &List->OwnerPaint);
+      PaintItemContent(Item, DIB, Clip, Stats, Stamps, &List->OwnerPaint, OwnerCovered);
     else if (Alpha > 0)
       PaintBlendedItem(Item, DIB, Clip, Alpha, Stats, Stamps);
     DIB.SetClipRect(SavedClip, 1);
