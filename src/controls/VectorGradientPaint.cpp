@@ -190,7 +190,8 @@ int32_t TGradientShadeCache::Paint(TDIB* Bitmap, const TVectorGradientLook& Look
                         vcl::IntersectRect(Clip, vcl::Rect(0, 0, Width, Height), Bitmap->ClipRect());
   if (!Keepable) return PaintVectorGradient(Bitmap, Look, Width, Height, Job);
   const TKey Key{Look, Width, Height, Bitmap->BytesPerPixel(), Clip};
-  TLayerStamp* Layer = CurrentLayerStamp();
+  // A stamp names the kept pixels of Clip, so it is reported only when Clip is all of the layer's clip.
+  TLayerStamp* Layer = Clip == Bitmap->ClipRect() ? CurrentLayerStamp() : nullptr;
   const bool Stamped = Layer && Layer->Beneath.Known();
   ++Uses_;
   for (TKept& K : Kept_) {
