@@ -355,6 +355,17 @@ bool OwnerUnderStampedLayer(const TQuickPaintList& List, const TQuickRegion& Upd
   return Uncovered.IsEmpty();
 }
 
+// Whether any item could use a stamp: a kept face or a stamped layer. Without one the owner's
+// paint is not compared.
+bool AnyKeptLayer(const TQuickPaintList& List) {
+  for (int32_t I = 0; I < List.Count(); ++I) {
+    const TQuickPaintItem& Item = List.Item(I);
+    if (Item.Kind == pkGraphicChild && Item.Control && (Item.Control->FaceCache() || Item.Control->PaintsStampedLayer()))
+      return true;
+  }
+  return false;
+}
+
 // Root: a composition of its own, not a nested list's (whose layers are unknown to the root's).
 void ComposeList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update, TComposeStats* Stats, bool Root) {
   if (Window.PaintDestroying()) return;
@@ -367,6 +378,7 @@ void ComposeList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update, TCom
   TComposeStamps RootStamps(List->BuildStamp);
   TComposeStamps* Stamps = Root ? &RootStamps : nullptr;
   const bool OwnerCovered = Stamps && OwnerUnderStampedLayer(*List, Update);
+  TOwnerPaintKeep* Owner = Stamps && AnyKeptLayer(*List) ? &List->OwnerPaint : nullptr;
   const TRect SavedClip = DIB.ClipRect();
   const TRect UpdateBox = Update.BoundingBox();
   for (int32_t I = List->Count() - 1; I >= 0; --I) {
@@ -377,7 +389,7 @@ void ComposeList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update, TCom
     if (Clip.IsEmpty()) continue;
     const int32_t Alpha = Item.Control->PaintAlphaValue();
     if (Alpha >= 256 || (Item.Kind & pkOwner))
-      PaintItemContent(Item, DIB, Clip, Stats, Stamps, &List->OwnerPaint, OwnerCovered);
+      PaintItemContent(Item, DIB, Clip, Stats, Stamps, Owner, OwnerCovered);
     else if (Alpha > 0)
       PaintBlendedItem(Item, DIB, Clip, Alpha, Stats, Stamps);
     DIB.SetClipRect(SavedClip, 1);
