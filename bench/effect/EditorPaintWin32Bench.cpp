@@ -86,8 +86,10 @@ int main() {
   std::printf("  %dx%d pixels: repaint %.1f us, six copies %.1f us\n", W, H, Repaint * 1e6, Copies * 1e6);
   TComposeStats Still;
   PaintControlTo(*Form->SynthPanel, Target, 0, 0, &Still);
-  std::printf("  repaint of the still panel: %lld pixels painted in %d faces, %lld copied from kept faces\n",
-              static_cast<long long>(Still.FacePixels), Still.FaceCalls, static_cast<long long>(Still.CachedPixels));
+  std::printf("  repaint of the still panel: %lld pixels painted in %d faces, %lld copied from kept faces, %lld of them"
+              " without reading what lies beneath\n",
+              static_cast<long long>(Still.FacePixels), Still.FaceCalls, static_cast<long long>(Still.CachedPixels),
+              static_cast<long long>(Still.StampedPixels));
   for (int32_t I = 0; I < Form->SynthPanel->ControlCount(); ++I) {
     vcl::TControl* Child = Form->SynthPanel->Controls(I);
     if (!Child->Visible()) continue;

@@ -63,6 +63,9 @@ class TVectorGradient : public TQuickGraphicControl {
   // paint and reports that paint's bands.
   int32_t LastBands() const { return LastBands_; }
   const TGradientShadeCache& Cache() const { return Cache_; }
+  // Its paint is the kept shading alone, which stamps the layer; a subclass that draws more
+  // must answer false.
+  bool PaintsStampedLayer() const override { return true; }
 
  protected:
   void Paint() override;

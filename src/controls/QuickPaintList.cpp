@@ -189,6 +189,7 @@ void BuildPaintList(TPaintNode& Owner, TQuickRegion* BaseClip, TQuickRegion& Rem
   if (!List || List->LockCount > 0) return;
   List->Clear();
   List->Valid = 1;
+  List->BuildStamp = NewContentStamp();
   if (!Owner.PaintVisible()) {
     ClearDescendantLists(Owner);
     return;
@@ -256,51 +257,117 @@ class TScratchDIB {
   TDIB* DIB_;
 };
 
-// Paints Item into DIB (drawing coordinates: the owner's client coordinates) within Clip.
-void PaintItemContent(const TQuickPaintItem& Item, TDIB& DIB, const TQuickRegion& Clip, TComposeStats* Stats) {
+void ComposeList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update, TComposeStats* Stats, bool Root);
+
+// Paints one clip rectangle of a plain item; a stamped layer gets what lies beneath it.
+TContentStamp PaintPiece(const TQuickPaintItem& Item, TDIB& DIB, const TComposeStamps* Stamps) {
+  TLayerStamp Layer;
+  const bool Stamped = Stamps && Item.Kind == pkGraphicChild && Item.Control->PaintsStampedLayer();
+  if (Stamped) Layer.Beneath = Stamps->Beneath(vcl::OffsetRect(DIB.ClipRect(), Item.OffsetX, Item.OffsetY));
+  TLayerStampScope Scope(Stamped ? &Layer : nullptr);
+  Item.Control->PaintFace(DIB, (Item.Kind & 4) != 0);
+  return Layer.Produced;
+}
+
+// Paints Item into DIB (drawing coordinates: the owner's client coordinates) within Clip. Stamps
+// (null: none) records what each painted rectangle holds; Owner keeps the owner's paint, unless
+// OwnerCovered: a stamped layer paints over all of it, and compares what it covers itself.
+void PaintItemContent(const TQuickPaintItem& Item, TDIB& DIB, const TQuickRegion& Clip, TComposeStats* Stats,
+                      TComposeStamps* Stamps, TOwnerPaintKeep* Owner, bool OwnerCovered = false) {
   const TRect Limit = vcl::OffsetRect(DIB.ClipRect(), -Item.OffsetX, -Item.OffsetY);
   TQuickRegion Local = Clip;
   Local.Offset(-Item.OffsetX, -Item.OffsetY);
   Local.Intersect(Limit);
   if (Local.IsEmpty()) return;
+  const TRect Box = vcl::OffsetRect(Local.BoundingBox(), Item.OffsetX, Item.OffsetY);
   DIB.MoveOrigin(Item.OffsetX, Item.OffsetY, 1);
   TQuickFaceCache* Cache = Item.Kind == pkGraphicChild ? Item.Control->FaceCache() : nullptr;
   if (Item.Kind & pkWindowedChild) {
-    ComposePaintList(*Item.Control, DIB, Local, Stats);
+    ComposeList(*Item.Control, DIB, Local, Stats, false);
+    if (Stamps) Stamps->Painted(Box, 0);
   } else if (Cache) {
-    Cache->Compose(*Item.Control, DIB, Local, Stats);
+    const TContentStamp Made = Cache->Compose(*Item.Control, DIB, Local, Stats, Stamps ? Stamps->Beneath(Box) : TBeneathStamp{});
+    // A kept result names the pixels of the rectangles composed, not of their bounding box.
+    if (Stamps && Made)
+      for (const TRect& R : Local.Rects()) Stamps->Painted(vcl::OffsetRect(R, Item.OffsetX, Item.OffsetY), Made);
+    else if (Stamps)
+      Stamps->Painted(Box, 0);
   } else {
+    const bool KeepOwner = Stamps && Owner && Item.Kind == pkOwner && !OwnerCovered;
+    std::vector<TRect> Painted;
     for (const TRect& R : Local.Rects()) {
       DIB.SetClipRect(R, 1);
-      if (DIB.ClipRect().IsEmpty()) continue;
+      const TRect C = DIB.ClipRect();
+      if (C.IsEmpty()) continue;
       if (Stats) {
-        Stats->FacePixels += int64_t{DIB.ClipRect().Width()} * DIB.ClipRect().Height();
+        Stats->FacePixels += int64_t{C.Width()} * C.Height();
         ++Stats->FaceCalls;
       }
-      Item.Control->PaintFace(DIB, (Item.Kind & 4) != 0);
+      const TContentStamp Made = PaintPiece(Item, DIB, KeepOwner ? nullptr : Stamps);
+      if (KeepOwner)
+        Painted.push_back(C);
+      else if (Stamps)
+        Stamps->Painted(vcl::OffsetRect(C, Item.OffsetX, Item.OffsetY), Made);
+    }
+    if (KeepOwner) {
+      const TContentStamp Made = Owner->Verify(DIB, Painted, Item.Control->RectOutside());
+      for (const TRect& C : Painted) Stamps->Painted(vcl::OffsetRect(C, Item.OffsetX, Item.OffsetY), Made);
     }
   }
   DIB.MoveOrigin(-Item.OffsetX, -Item.OffsetY, 1);
 }
 
 // A translucent item: the area under it is copied into a scratch bitmap, the item paints there,
-// and the result is blended back with weight Alpha / 256.
+// and the result is blended back with weight Alpha / 256. Its stamp is unknown.
 void PaintBlendedItem(const TQuickPaintItem& Item, TDIB& DIB, const TQuickRegion& Clip, int32_t Alpha,
-                      TComposeStats* Stats) {
+                      TComposeStats* Stats, TComposeStamps* Stamps) {
   const TRect Box = Intersection(Clip.BoundingBox(), DIB.ClipRect());
   if (Box.IsEmpty()) return;
   TScratchDIB Scratch(Box.Width(), Box.Height());
   DIB.CopyRect(&*Scratch, 0, 0, Box);
   (*Scratch).MoveOrigin(-Box.Left, -Box.Top, 1);
   (*Scratch).SetClipRect(Box, 1);
-  PaintItemContent(Item, *Scratch, Clip, Stats);
+  PaintItemContent(Item, *Scratch, Clip, Stats, nullptr, nullptr);
   for (const TRect& R : Clip.Rects()) BlendPaintAlpha(DIB, *Scratch, Intersection(R, Box), Alpha);
+  if (Stamps) Stamps->Painted(Box, 0);
   if (Stats) ++Stats->Blends;
 }
 
-}  // namespace
+// The visible part of Item within Update.
+TQuickRegion ItemClip(const TQuickPaintItem& Item, const TQuickRegion& Update) {
+  TQuickRegion Clip = Item.Region ? *Item.Region : TQuickRegion(Item.Bounds);
+  Clip.Intersect(Update);
+  return Clip;
+}
 
-void ComposePaintList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update, TComposeStats* Stats) {
+// Whether the owner's own item lies wholly under a stamped layer painted over it at once (a
+// background gradient): the layer compares what lies beneath it when it cannot know it, so the
+// owner's paint need not be compared on its own.
+bool OwnerUnderStampedLayer(const TQuickPaintList& List, const TQuickRegion& Update) {
+  if (List.Count() < 2) return false;
+  const TQuickPaintItem& Owner = List.Item(List.Count() - 1);
+  const TQuickPaintItem& Above = List.Item(List.Count() - 2);
+  if (Owner.Kind != pkOwner || Above.Kind != pkGraphicChild || !Owner.Control || !Above.Control ||
+      !Above.Control->PaintsStampedLayer() || Above.Control->PaintAlphaValue() < 256)
+    return false;
+  TQuickRegion Uncovered = ItemClip(Owner, Update);
+  Uncovered.Subtract(ItemClip(Above, Update));
+  return Uncovered.IsEmpty();
+}
+
+// Whether any item could use a stamp: a kept face or a stamped layer. Without one the owner's
+// paint is not compared.
+bool AnyKeptLayer(const TQuickPaintList& List) {
+  for (int32_t I = 0; I < List.Count(); ++I) {
+    const TQuickPaintItem& Item = List.Item(I);
+    if (Item.Kind == pkGraphicChild && Item.Control && (Item.Control->FaceCache() || Item.Control->PaintsStampedLayer()))
+      return true;
+  }
+  return false;
+}
+
+// Root: a composition of its own, not a nested list's (whose layers are unknown to the root's).
+void ComposeList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update, TComposeStats* Stats, bool Root) {
   if (Window.PaintDestroying()) return;
   TQuickPaintList* List = Window.PaintQuick() ? Window.OwnPaintList() : nullptr;
   if (!List) return;
@@ -308,6 +375,10 @@ void ComposePaintList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update,
   // Whatever a face does while the walk runs (invalidate, move, free a sibling), the list is
   // neither rebuilt nor reallocated under it; changes mark it stale for the next paint.
   TPaintListLock Lock(List);
+  TComposeStamps RootStamps(List->BuildStamp);
+  TComposeStamps* Stamps = Root ? &RootStamps : nullptr;
+  const bool OwnerCovered = Stamps && OwnerUnderStampedLayer(*List, Update);
+  TOwnerPaintKeep* Owner = Stamps && AnyKeptLayer(*List) ? &List->OwnerPaint : nullptr;
   const TRect SavedClip = DIB.ClipRect();
   const TRect UpdateBox = Update.BoundingBox();
   for (int32_t I = List->Count() - 1; I >= 0; --I) {
@@ -318,11 +389,17 @@ void ComposePaintList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update,
     if (Clip.IsEmpty()) continue;
     const int32_t Alpha = Item.Control->PaintAlphaValue();
     if (Alpha >= 256 || (Item.Kind & pkOwner))
-      PaintItemContent(Item, DIB, Clip, Stats);
+      PaintItemContent(Item, DIB, Clip, Stats, Stamps, Owner, OwnerCovered);
     else if (Alpha > 0)
-      PaintBlendedItem(Item, DIB, Clip, Alpha, Stats);
+      PaintBlendedItem(Item, DIB, Clip, Alpha, Stats, Stamps);
     DIB.SetClipRect(SavedClip, 1);
   }
+}
+
+}  // namespace
+
+void ComposePaintList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update, TComposeStats* Stats) {
+  ComposeList(Window, DIB, Update, Stats, true);
 }
 
 void PaintControlTo(TPaintNode& Control, TDIB& DIB, int32_t X, int32_t Y, TComposeStats* Stats) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "QuickFaceCache.h"
 #include "QuickRegion.h"
 
 class TDIB;
@@ -81,6 +82,9 @@ class TPaintNode {
   virtual void PaintFace(TDIB& DIB, bool OverlayPass) = 0;
   // The kept face of a windowless control with poFaceCache; null for every other.
   virtual TQuickFaceCache* FaceCache() { return nullptr; }
+  // The face is one layer that stamps what it draws through CurrentLayerStamp (QuickFaceCache.h)
+  // and draws nothing else; false for every other.
+  virtual bool PaintsStampedLayer() const { return false; }
   // Paint roots: the area (root client coordinates) to invalidate in the root window, without
   // its child windows.
   virtual void InvalidateWindowArea(const TQuickRegion& Area) = 0;
@@ -99,6 +103,8 @@ class TQuickPaintList {
   int16_t Valid = 0;      // 1 after a build; 0 marks the list stale
   int16_t LockCount = 0;  // above 0: neither rebuilt nor used by invalidation
   std::unique_ptr<TQuickRegion> BaseClipRgn;  // a paint host's clip, when not its plain rectangle
+  TContentStamp BuildStamp = 0;               // a new one for every build
+  TOwnerPaintKeep OwnerPaint;                 // the owner's last paint, in a root composition
 
   int32_t Count() const { return Count_; }
   const TQuickPaintItem& Item(int32_t Index) const { return Items_[Index]; }
@@ -154,10 +160,13 @@ struct TComposeStats {
   int32_t FaceCalls = 0;
   int32_t Blends = 0;      // items composed through a scratch bitmap
   int64_t CachedPixels = 0;  // pixels copied from kept faces instead of painted
+  int64_t StampedPixels = 0;  // of those, pixels whose beneath was known by its stamp, not read
 };
 // Composes Window's list into DIB, whose drawing coordinates are Window's client coordinates; only
 // Update is touched. The list is rebuilt first when stale and locked while it is walked. Each item
 // paints once per rectangle of its visible part within Update, so covered parts are never drawn.
+// The layers are stamped as they paint (QuickFaceCache.h), so kept faces over unchanged layers
+// are copied without reading what lies beneath them.
 void ComposePaintList(TPaintNode& Window, TDIB& DIB, const TQuickRegion& Update,
                       TComposeStats* Stats = nullptr);
 // Paints the composition of Control's paint root into DIB so that Control's origin lands at

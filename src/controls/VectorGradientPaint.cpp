@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "DIBmp.h"
 #include "DIBmpKernels.h"
+#include "PixelRows.h"
 #include "QuickFontModule.h"
 
 namespace {
@@ -62,26 +60,7 @@ void ReadRows(const TDIB& Bitmap, const vcl::TRect& Clip, uint8_t* To) {
 }
 void WriteRows(const TDIB& Bitmap, const vcl::TRect& Clip, const uint8_t* From) {
   const size_t Row = size_t(Clip.Width()) * Bitmap.BytesPerPixel();
-  for (int32_t Y = Clip.Top; Y < Clip.Bottom; ++Y, From += Row) std::memcpy(Bitmap.PixelPtr(Clip.Left, Y), From, Row);
-}
-// Whether Pixels 32-bit pixels at Row all equal Value.
-bool AllPixels(const uint8_t* Row, uint32_t Value, size_t Pixels) {
-  size_t I = 0;
-#if defined(__SSE2__)
-  const __m128i V = _mm_set1_epi32(static_cast<int32_t>(Value));
-  for (; I + 16 <= Pixels; I += 16) {
-    const auto* A = reinterpret_cast<const __m128i*>(Row + 4 * I);
-    const __m128i Any = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_loadu_si128(A), V), _mm_xor_si128(_mm_loadu_si128(A + 1), V)),
-                                     _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(A + 2), V), _mm_xor_si128(_mm_loadu_si128(A + 3), V)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(Any, _mm_setzero_si128())) != 0xFFFF) return false;
-  }
-#endif
-  for (; I < Pixels; ++I) {
-    uint32_t P;
-    std::memcpy(&P, Row + 4 * I, 4);
-    if (P != Value) return false;
-  }
-  return true;
+  for (int32_t Y = Clip.Top; Y < Clip.Bottom; ++Y, From += Row) pixelrows::CopyBytes(Bitmap.PixelPtr(Clip.Left, Y), From, Row);
 }
 
 // Per row of packed 32-bit Rows: the one value of a row of equal pixels, -1 for any other row
@@ -93,7 +72,7 @@ std::vector<int64_t> UniformRows(const uint8_t* Rows, const vcl::TRect& Clip, in
   for (size_t Y = 0; Y < Fill.size(); ++Y, Rows += Row) {
     uint32_t First;
     std::memcpy(&First, Rows, 4);
-    if (AllPixels(Rows, First, Pixels)) Fill[Y] = First;
+    if (pixelrows::AllPixels(Rows, First, Pixels)) Fill[Y] = First;
   }
   return Fill;
 }
@@ -109,13 +88,13 @@ bool CopyKeptRows(const TDIB& Bitmap, const vcl::TRect& Clip, const uint8_t* Ben
     uint8_t* Pixels = Bitmap.PixelPtr(Clip.Left, Y);
     const size_t At = size_t(Y - Clip.Top) * Row;
     const int64_t One = Fill[size_t(Y - Clip.Top)];
-    const bool Same = One >= 0 ? AllPixels(Pixels, static_cast<uint32_t>(One), size_t(Clip.Width()))
+    const bool Same = One >= 0 ? pixelrows::AllPixels(Pixels, static_cast<uint32_t>(One), size_t(Clip.Width()))
                                : dibkernels::SameBytes(Pixels, Beneath + At, Row);
     if (!Same) {
       WriteRows(Bitmap, vcl::Rect(Clip.Left, Clip.Top, Clip.Right, Y), Beneath);
       return false;
     }
-    std::memcpy(Pixels, Shaded + At, Row);
+    pixelrows::CopyBytes(Pixels, Shaded + At, Row);
   }
   return true;
 }
@@ -211,16 +190,26 @@ int32_t TGradientShadeCache::Paint(TDIB* Bitmap, const TVectorGradientLook& Look
                         vcl::IntersectRect(Clip, vcl::Rect(0, 0, Width, Height), Bitmap->ClipRect());
   if (!Keepable) return PaintVectorGradient(Bitmap, Look, Width, Height, Job);
   const TKey Key{Look, Width, Height, Bitmap->BytesPerPixel(), Clip};
+  // A stamp names the kept pixels of Clip, so it is reported only when Clip is all of the layer's clip.
+  TLayerStamp* Layer = Clip == Bitmap->ClipRect() ? CurrentLayerStamp() : nullptr;
+  const bool Stamped = Layer && Layer->Beneath.Known();
   ++Uses_;
   for (TKept& K : Kept_) {
     if (!(K.Key == Key)) continue;
-    if (!CopyKeptRows(*Bitmap, Clip, K.Beneath.data(), K.Fill, K.Shaded.data())) break;
+    if (Stamped && K.Under == Layer->Beneath) {
+      WriteRows(*Bitmap, Clip, K.Shaded.data());
+    } else {
+      if (!CopyKeptRows(*Bitmap, Clip, K.Beneath.data(), K.Fill, K.Shaded.data())) break;
+      if (Stamped) K.Under = Layer->Beneath;  // these pixels beneath are Beneath's, as just compared
+    }
     K.LastUse = Uses_;
     LastWasCopy_ = true;
+    if (Layer) Layer->Produced = K.Stamp;
     return K.Bands;
   }
   std::erase_if(Kept_, [&](const TKept& K) { return K.Key == Key; });  // its pixels beneath changed
-  TKept New{Key, 0, Uses_, {}, {}, {}};
+  TKept New{Key, 0, Uses_, {}, {}, {}, Stamped ? Layer->Beneath : TBeneathStamp{}, NewContentStamp()};
+  if (Layer) Layer->Produced = New.Stamp;
   const size_t Size = size_t(Clip.Width()) * Clip.Height() * Bitmap->BytesPerPixel();
   New.Beneath.resize(Size);
   New.Shaded.resize(Size);

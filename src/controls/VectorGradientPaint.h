@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "ContentStamp.h"
 #include "FontCacheApi.h"
 
 class TDIB;
@@ -73,6 +74,9 @@ int32_t PaintVectorGradient(TDIB* Bitmap, const TVectorGradientLook& Look, int32
 // size, the clip (in drawing coordinates, where the dither is anchored), the pixel depth and every
 // pixel beneath are those it was made with; anything else shades afresh and keeps that paint. The
 // kept pixels stay within twice the control's area: the least recently used paints go first.
+// Painted by a composition as a stamped layer (CurrentLayerStamp), a kept paint is copied without
+// reading the pixels beneath when what lies beneath has the stamp it was kept or last compared
+// under, and the layer is stamped with the kept paint's own stamp.
 class TGradientShadeCache {
  public:
   // Shades as PaintVectorGradient does and returns what it returned for these pixels.
@@ -95,6 +99,8 @@ class TGradientShadeCache {
     uint64_t LastUse = 0;
     std::vector<uint8_t> Beneath, Shaded;  // the clip's rows before and after shading
     std::vector<int64_t> Fill;             // per row: the one pixel value of Beneath's row, or -1
+    TBeneathStamp Under;                   // names pixels equal to Beneath, when known
+    TContentStamp Stamp = 0;               // names Shaded
   };
   void Keep(TKept&& Paint);
   std::vector<TKept> Kept_;

@@ -1,8 +1,10 @@
-// Kept faces in the composition: two identical panels (a knob, a caption and a meter over a
-// shaded backdrop), one with the controls' face caches and one without, go through the same
-// changes; after each, both are composed and must agree pixel by pixel, and a repaint with nothing
-// changed must copy the kept faces instead of painting them. Clipped repaints, a face that
-// invalidates itself while painting and a freed control are covered too.
+// Kept faces in the composition: two identical panels (a knob, a caption and a meter over the
+// panel's fill, a shading gradient and, under the caption, a backdrop without a cache), one with
+// the controls' face caches and one without, go through the same changes; after each, both are
+// composed and must agree pixel by pixel, and a repaint with nothing changed must copy the kept
+// faces instead of painting them, reading nothing beneath the faces whose layers beneath are all
+// stamped. The changes include those that would fool a stamp of what lies beneath. Clipped
+// repaints, a face that invalidates itself while painting and a freed control are covered too.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,6 +29,8 @@ FcAnimTimer* FC_API AcquireNoTimer() { return nullptr; }
 
 constexpr int32_t PanelW = 180, PanelH = 110;
 
+// The root: a fill and a band across the knob's top rows (rows of two colours), whose colours a
+// case changes without telling anyone.
 class TPanel : public TQuickWinControl {
  public:
   TPanel() : TQuickWinControl(nullptr) {
@@ -34,9 +38,16 @@ class TPanel : public TQuickWinControl {
     SetPaintHost(this, true);
   }
   void InvalidateWindowArea(const TQuickRegion&) override {}
+  uint32_t Fill = 0xFF405060, Band = 0xFF604050;
+
+ protected:
+  void Paint() override {
+    QuickCanvas().DIB->FillRect(TRect{0, 0, Width(), Height()}, Fill, 256);
+    QuickCanvas().DIB->FillRect(TRect{0, 16, 60, 30}, Band, 256);
+  }
 };
 
-// What lies beneath the faces: a vertical gradient whose colours a case may change.
+// A control without a cache under the caption: a vertical gradient whose colours a case may change.
 class TBackdrop : public TQuickGraphicControl {
  public:
   explicit TBackdrop(vcl::TComponent* Owner) : TQuickGraphicControl(Owner) {}
@@ -50,6 +61,16 @@ class TBackdrop : public TQuickGraphicControl {
   void Paint() override {
     QuickCanvas().DIB->FillGradientV(TRect{0, 0, Width(), Height()}, 0xFF90A0B0, 0, 256, Bottom);
   }
+};
+
+// The uncached scene's gradient: shaded afresh every time, without stamps or kept paints.
+class TPlainGradient : public TVectorGradient {
+ public:
+  using TVectorGradient::TVectorGradient;
+  bool PaintsStampedLayer() const override { return false; }
+
+ protected:
+  void Paint() override { PaintVectorGradient(QuickCanvas().DIB, Look, Width(), Height(), nullptr); }
 };
 
 class TCountingWheel : public TVectorWheel {
@@ -81,9 +102,10 @@ class TCountingLabel : public TQuickLabel {
   }
 };
 
-// One panel; Cached false takes every face cache off.
+// One panel; Cached false takes every face cache and kept shading off.
 struct TScene {
   TPanel Panel;
+  TVectorGradient* Shade;
   TBackdrop* Back;
   TCountingWheel* Wheel;
   TCountingLabel* Label;
@@ -92,8 +114,12 @@ struct TScene {
   TDIB Target{PanelW, PanelH, 32, true};
 
   explicit TScene(bool Cached) {
+    Shade = Cached ? new TVectorGradient(&Panel) : new TPlainGradient(&Panel);
+    Shade->SetBounds(0, 0, PanelW, PanelH);
+    Shade->Look.Lightness = 0.6f;
+    Shade->SetParent(&Panel);
     Back = new TBackdrop(&Panel);
-    Back->SetBounds(0, 0, PanelW, PanelH);
+    Back->SetBounds(8, 74, 100, 32);
     Back->SetParent(&Panel);
     Wheel = new TCountingWheel(&Panel);
     Wheel->SetBounds(20, 20, 56, 56);
@@ -135,7 +161,10 @@ struct TScene {
     ComposePaintList(Panel, Target, TQuickRegion(Update), &Stats);
     return Stats;
   }
+  TRect KnobArea() const { return vcl::OffsetRect(Wheel->GetRect_Outside(), Wheel->Left(), Wheel->Top()); }
 };
+
+TRect LeftHalf(const TRect& R) { return TRect{R.Left, R.Top, (R.Left + R.Right) / 2, R.Bottom}; }
 
 // Empty when both bitmaps hold the same pixels, else where the first difference is.
 std::string FirstDifference(const TDIB& A, const TDIB& B) {
@@ -196,6 +225,28 @@ TEST_F(QuickFaceCache, EveryChangeShowsAndAStillPanelCopiesItsFaces) {
       {"moved", [](TScene& S) { S.Wheel->SetBounds(26, 17, S.Wheel->Width(), S.Wheel->Height()); }, true},
       {"resized", [](TScene& S) { S.Wheel->SetBounds(S.Wheel->Left(), S.Wheel->Top(), 64, 64); }, true},
       {"scaled", [](TScene& S) { S.Wheel->ChangeScale(3, 4); S.Label->ChangeScale(5, 4); }, true},
+      // What a stamp of the layers beneath must not be fooled by.
+      {"root colour, nobody told", [](TScene& S) { S.Panel.Fill = 0xFF506030; }, true},
+      {"root's band, nobody told", [](TScene& S) { S.Panel.Band = 0xFF207020; }, true},
+      {"gradient look", [](TScene& S) { S.Shade->Look.Lightness = 0.45f; S.Shade->Invalidate(); }, true},
+      {"control without a cache moves under the knob",
+       [](TScene& S) { S.Back->SetBounds(30, 30, 40, 30); }, true},
+      {"control without a cache hidden", [](TScene& S) { S.Back->SetVisible(false); }, true},
+      {"control without a cache shown again", [](TScene& S) { S.Back->SetVisible(true); }, true},
+      {"caption sent beneath the gradient", [](TScene& S) { S.Label->SendToBack(); }, true},
+      {"kept through a clipped paint",
+       [](TScene& S) { S.Wheel->SetValue(40); S.Compose(LeftHalf(S.KnobArea())); }, true},
+      {"bitmap written by someone else",
+       [](TScene& S) { S.Target.FillRect(TRect{0, 0, PanelW, PanelH / 2}, 0xFF00FF00, 256); }, false},
+      {"composed into another bitmap at another place", [](TScene& S) {
+         TDIB Other(PanelW + 20, PanelH + 10, 32, true);
+         Other.FillRect(TRect{0, 0, PanelW + 20, PanelH + 10}, 0xFFFFFFFF, 256);
+         PaintControlTo(S.Panel, Other, 13, 7);
+       }, false},
+      {"composed into a bitmap of another depth", [](TScene& S) {
+         TDIB Other(PanelW, PanelH, 24, true);
+         PaintControlTo(S.Panel, Other, 0, 0);
+       }, false},
   };
   TScene Cached(true), Plain(false);
   Warm(Cached, Plain);
@@ -214,25 +265,45 @@ TEST_F(QuickFaceCache, EveryChangeShowsAndAStillPanelCopiesItsFaces) {
     const TComposeStats Again = Cached.Compose();
     EXPECT_EQ(Cached.FacePaints(), Paints);
     EXPECT_GT(Again.CachedPixels, 0);
+    EXPECT_GT(Again.StampedPixels, 0);
     EXPECT_TRUE(SamePixels(Cached.Target, Plain.Target)) << FirstDifference(Cached.Target, Plain.Target);
   }
+}
+
+TEST_F(QuickFaceCache, OverStampedLayersAStillRepaintReadsNothingBeneathItsFaces) {
+  TScene Cached(true), Plain(false);
+  Cached.Back->SetVisible(false);
+  Plain.Back->SetVisible(false);
+  Warm(Cached, Plain);
+  Cached.Compose();
+  const TComposeStats Still = Cached.Compose();
+  EXPECT_GT(Still.CachedPixels, 0);
+  EXPECT_EQ(Still.StampedPixels, Still.CachedPixels);
+  EXPECT_TRUE(Cached.Shade->Cache().LastWasCopy());
+  EXPECT_TRUE(SamePixels(Cached.Target, Plain.Target)) << FirstDifference(Cached.Target, Plain.Target);
+  // The root's fill changed: every face over it compares again, and still agrees; only the
+  // meter, opaque with nothing beneath it, is copied unread.
+  Cached.Panel.Fill = Plain.Panel.Fill = 0xFF304020;
+  const TComposeStats Changed = Cached.Compose();
+  Plain.Compose();
+  EXPECT_EQ(Changed.StampedPixels, int64_t{Cached.Meter->Width()} * Cached.Meter->Height());
+  EXPECT_TRUE(SamePixels(Cached.Target, Plain.Target)) << FirstDifference(Cached.Target, Plain.Target);
 }
 
 TEST_F(QuickFaceCache, AClippedRepaintNeverStandsInForTheWhole) {
   TScene Cached(true), Plain(false);
   Warm(Cached, Plain);
-  const TRect Knob = vcl::OffsetRect(Cached.Wheel->GetRect_Outside(), Cached.Wheel->Left(), Cached.Wheel->Top());
-  const TRect LeftHalf{Knob.Left, Knob.Top, (Knob.Left + Knob.Right) / 2, Knob.Bottom};
+  const TRect Left = LeftHalf(Cached.KnobArea());
   // Unchanged: the clip is served from the kept face.
   int32_t Paints = Cached.FacePaints();
-  Cached.Compose(LeftHalf);
+  Cached.Compose(Left);
   EXPECT_EQ(Cached.FacePaints(), Paints);
   EXPECT_TRUE(SamePixels(Cached.Target, Plain.Target)) << FirstDifference(Cached.Target, Plain.Target);
   // Changed, then repainted in the left half only: the right half keeps the old pixels in both.
   Cached.Wheel->SetValue(40);
   Plain.Wheel->SetValue(40);
-  Cached.Compose(LeftHalf);
-  Plain.Compose(LeftHalf);
+  Cached.Compose(Left);
+  Plain.Compose(Left);
   EXPECT_TRUE(SamePixels(Cached.Target, Plain.Target)) << FirstDifference(Cached.Target, Plain.Target);
   // The whole repaint must paint the right half afresh rather than take the half kept.
   Paints = Cached.Wheel->Paints;
