@@ -155,6 +155,8 @@ class SynthEditor : public ::testing::Test {
   static TTestPlug& Plug(void* O) { return *static_cast<TTestPlug*>(static_cast<TVelvoPlug*>(O)); }
   TSynthEditorForm& Form() { return *Plug(Object).SynthEditor(); }
   int32_t Message(int32_t ID, intptr_t Value) { return SlotsOf(Object).HandleMessage(Object, ID, 0, Value); }
+  // Shows the editor in a new visible host window, painted, with nothing left pending.
+  HWND ShowEditorInNewHostWindow();
 
   // Opens the shared knob menu on Knob; the keys posted before run inside its loop, and the
   // click of the chosen item runs from the messages after it.
@@ -434,6 +436,17 @@ struct DirectPaintWatch {
   }
 };
 
+HWND SynthEditor::ShowEditorInNewHostWindow() {
+  HWND Host = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  Message(pmShowEditor, reinterpret_cast<intptr_t>(Host));
+  HWND Panel = static_cast<HWND>(Form().SynthPanel->Handle());
+  UpdateWindow(Panel);
+  PumpMessages();
+  ForgetPending(Panel);
+  return Host;
+}
+
 vcl::TRect OutsideInParent(TQuickGraphicControl* Control) {
   return vcl::OffsetRect(Control->GetRect_Outside(), Control->Left(), Control->Top());
 }
@@ -441,13 +454,8 @@ vcl::TRect OutsideInParent(TQuickGraphicControl* Control) {
 TEST_F(SynthEditor, AKnobMoveRepaintsOnlyTheKnobAndItsCaptionAndATickOnlyTheMeter) {
   TSynthEditorForm& F = Form();
   DirectPaintWatch Watch;
-  HWND Host = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-  Message(pmShowEditor, reinterpret_cast<intptr_t>(Host));
+  HWND Host = ShowEditorInNewHostWindow();
   HWND Panel = static_cast<HWND>(F.SynthPanel->Handle());
-  UpdateWindow(Panel);
-  PumpMessages();
-  ForgetPending(Panel);
 
   F.VolWheel->SetValueEx(300, true);
   const TQuickRegion Knob = PendingArea(Panel);
@@ -483,14 +491,9 @@ TEST_F(SynthEditor, MeterTicksRepaintOnlyTheirRowsAndTheScreenStaysWhole) {
   TSynthEditorForm& F = Form();
   DirectPaintWatch Watch;
   TTestPlug& P = Plug(Object);
-  HWND Host = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
   Message(pmRefreshInterval, 16);
-  Message(pmShowEditor, reinterpret_cast<intptr_t>(Host));
+  HWND Host = ShowEditorInNewHostWindow();
   HWND Panel = static_cast<HWND>(F.SynthPanel->Handle());
-  UpdateWindow(Panel);
-  PumpMessages();
-  ForgetPending(Panel);
   const int32_t W = F.SynthPanel->Width(), H = F.SynthPanel->Height();
   const vcl::TRect MeterRect = F.PeakMeter->BoundsRect();
   TDIB Screen(W, H, 32, true), Full(W, H, 32, true);
@@ -566,14 +569,9 @@ TEST_F(SynthEditor, MeterTicksGoStraightToTheWindowWithThePaintsPixels) {
   TSynthEditorForm& F = Form();
   TTestPlug& P = Plug(Object);
   DirectPaintWatch Watch;
-  HWND Host = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
   Message(pmRefreshInterval, 16);
-  Message(pmShowEditor, reinterpret_cast<intptr_t>(Host));
+  HWND Host = ShowEditorInNewHostWindow();
   HWND Panel = static_cast<HWND>(F.SynthPanel->Handle());
-  UpdateWindow(Panel);
-  PumpMessages();
-  ForgetPending(Panel);
   const int32_t W = F.SynthPanel->Width(), H = F.SynthPanel->Height();
   TDIB Full(W, H, 32, true);
   for (int Tick = 0; Tick < 40; ++Tick) {
