@@ -468,13 +468,7 @@ TQuickPopupMenu::TQuickPopupMenu(vcl::TComponent* Owner) : vcl::TPopupMenu(Owner
 
 TQuickPopupMenu::~TQuickPopupMenu() {
   Alive_.reset();  // a popup run or handler on the stack sees the menu gone
-  for (auto It = Windows_.rbegin(); It != Windows_.rend(); ++It) {
-    (*It)->CloseHandle();
-    delete *It;
-  }
-  Windows_.clear();
-  HotWindow_ = nullptr;
-  SubmenuTimer_.reset();
+  DiscardWindows();
   if (Active_) {
     quickpopup::RemoveHooks();
     quickpopup::SetMenuCursor(false);
@@ -552,9 +546,7 @@ void TQuickPopupMenu::PopupEx(int32_t X, int32_t Y, TMenuItem* Item, vcl::TCompo
   }
 }
 
-void TQuickPopupMenu::EndPopup() {
-  // Windows left open by an error on the way out close quietly: their events would run on a
-  // run that is being abandoned.
+void TQuickPopupMenu::DiscardWindows() {
   for (auto It = Windows_.rbegin(); It != Windows_.rend(); ++It) {
     (*It)->CloseHandle();
     delete *It;
@@ -562,6 +554,12 @@ void TQuickPopupMenu::EndPopup() {
   Windows_.clear();
   HotWindow_ = nullptr;
   SubmenuTimer_.reset();
+}
+
+void TQuickPopupMenu::EndPopup() {
+  // Windows left open by an error on the way out close quietly: their events would run on a
+  // run that is being abandoned.
+  DiscardWindows();
   RootItem_ = nullptr;
   if (Active_) Active_ = false;
   quickpopup::RemoveHooks();

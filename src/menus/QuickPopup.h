@@ -327,6 +327,8 @@ class TQuickPopupMenu : public vcl::TPopupMenu {
   bool LocateItem(vcl::TMenuItem* Item, TQuickMenuWindow*& Window, int32_t& Index) const;
   void MoveSelection(TQuickMenuWindow* Window, int32_t Index);
   void EndPopup();
+  // Closes and frees every open window, deepest first, and stops the submenu timer.
+  void DiscardWindows();
   void CloseOne(TQuickMenuWindow* Window, const std::weak_ptr<bool>& Alive);
 
   std::vector<TQuickMenuWindow*> Windows_;
